@@ -1,0 +1,77 @@
+#include "shell/run.h"
+
+#include "shell/main_menu.h"
+#include "shell/wait_key.h"
+#include "store/data_file.h"
+#include "store/golfer_record.h"
+#include "store/key_index.h"
+#include "store/score_history.h"
+#include "ui/failure.h"
+#include "ui/line_writer.h"
+#include "ui/platform.h"
+#include "ui/printer.h"
+#include "ui/screen.h"
+#include "ui/screen_toolkit.h"
+
+namespace {
+
+void StartUp() {
+    ResetProgramState();
+    ClearScreen();
+    DrawBanner(10, 20, 14, 61);
+    CenterText(12, " Welcome to Fairlow ");
+    BuildKeyIndex();
+    CenterText(23, "Press any key to continue...");
+    WaitAnyKey();
+}
+
+// Closes every file; a printer failure while the last line goes out is not worth a second
+// report when the run is already ending for another reason.
+void CloseAllFiles(bool reportPrinterFailure, RunResult& result) {
+    CloseDataFile();
+    try {
+        ClosePrinter();
+    } catch (const ProgramFailure& failure) {
+        if (reportPrinterFailure) result = {RunEnd::Failed, failure.what()};
+    }
+}
+
+}  // namespace
+
+void ResetProgramState() {
+    CloseDataFile();
+    KeyIndex.assign(1, IndexEntry{});
+    RecordCount = 0;
+    IndexPos = 0;
+    RecordBuffer = GolferRecord{};
+    ScoreHistory = ScoreHistoryArrays{};
+    WorkKey.clear();
+    WorkDate.clear();
+    WorkLastName.clear();
+    WorkFirstName.clear();
+    LastKey.clear();
+    PrinterOut.printerColumn = 1;
+}
+
+RunResult RunFairlow() {
+    RunResult result;
+    try {
+        StartUp();
+        MainMenu();
+        result.end = RunEnd::Quit;
+    } catch (const ScriptEnded&) {
+        result.end = RunEnd::ScriptEnded;
+    } catch (const StopRequested&) {
+        result.end = RunEnd::Stopped;
+    } catch (const ProgramFailure& failure) {
+        result = {RunEnd::Failed, failure.what()};
+    }
+    CloseAllFiles(result.end != RunEnd::Failed, result);
+    if (result.end == RunEnd::Quit) {
+        ClearScreen();
+        ShowCursor(true);
+        SetCursorShape(11, 13);
+        PresentScreen();
+    }
+    return result;
+}

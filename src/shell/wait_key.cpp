@@ -1,0 +1,42 @@
+#include "shell/wait_key.h"
+
+#include <cstdio>
+
+#include "ui/line_writer.h"
+#include "ui/platform.h"
+#include "ui/screen.h"
+
+std::string LastKey;
+
+std::string UpperCased(std::string text) {
+    for (char& ch : text) {
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    }
+    return text;
+}
+
+static std::string TwoDigits(int value) {
+    char text[4];
+    std::snprintf(text, sizeof text, "%02d", ((value % 100) + 100) % 100);
+    return text;
+}
+
+static void WriteClock() {
+    const ClockReading now = ReadClock();
+    // Drawing the clock must not move the cursor of a screen that asked for a key mid-line.
+    const int row = Screen.cursorRow;
+    const int column = Screen.cursorColumn;
+    WriteAt(2, 6, TwoDigits(now.month) + "/" + TwoDigits(now.day) + "/" + TwoDigits(now.year));
+    WriteAt(2, 68, TwoDigits(now.hour) + ":" + TwoDigits(now.minute) + ":" + TwoDigits(now.second));
+    MoveCursor(row, column);
+}
+
+void WaitKeyWithClock() {
+    ShowCursor(false);
+    for (;;) {
+        LastKey = UpperCased(PollKey());
+        WriteClock();
+        if (!LastKey.empty()) return;
+        WaitForKeyOrNextSecond();
+    }
+}

@@ -1,0 +1,91 @@
+// The golfer record: one golfer, 301 bytes in "Scores.Ran".
+//
+//   offset  width  field        encoding
+//        0     20  KeyName      text: the golfer's unique key, in capitals
+//       20      8  StartDate    text: the date the golfer was entered, as typed
+//       28     10  FirstName    text
+//       38     15  LastName     text
+//       53      3  TotalScores  text: rounds on record, " 5 ", " 12", "100"
+//       56      4  Handicap     IEEE single, little-endian
+//       60      1  Mark         text: "*" marked for deletion, blank otherwise
+//       61    240  rounds       20 x RoundEntry; round k at 61 + 12 (k - 1), round 1 the newest
+//
+// RoundEntry, 12 bytes: RoundDate (int16), Score (int16), CourseRating (single), Slope (single).
+// There is no header and no padding. Text fields hold code page 437 bytes, left-aligned and
+// blank-padded; what does not fit is cut. The in-memory record keeps the fields as decoded
+// values; EncodeRecord and DecodeRecord are the only translation to and from the file's bytes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+inline constexpr int RecordLength = 301;
+inline constexpr int RoundsPerRecord = 20;
+
+struct RoundEntry {
+    std::int16_t RoundDate = 0;  // the date as typed, a plain number
+    std::int16_t Score = 0;      // gross score
+    float CourseRating = 0.0f;
+    float Slope = 0.0f;
+};
+
+struct GolferRecord {
+    std::array<char, 20> KeyName;
+    std::array<char, 8> StartDate;
+    std::array<char, 10> FirstName;
+    std::array<char, 15> LastName;
+    std::array<char, 3> TotalScores;
+    float Handicap = 0.0f;  // written only by the handicap calculation
+    std::array<char, 1> Mark;
+    std::array<RoundEntry, RoundsPerRecord> Rounds;  // Rounds[0] is round 1
+
+    GolferRecord();  // blank texts, zero numbers
+};
+
+using RecordBytes = std::array<std::uint8_t, RecordLength>;
+
+RecordBytes EncodeRecord(const GolferRecord& record);
+GolferRecord DecodeRecord(const std::uint8_t* bytes);
+
+// Round k (1..20) of a record.
+inline RoundEntry& Round(GolferRecord& record, int k) { return record.Rounds[k - 1]; }
+inline const RoundEntry& Round(const GolferRecord& record, int k) { return record.Rounds[k - 1]; }
+
+// Stores a text into a field: left-aligned, blank-padded, cut to the field's width.
+template <std::size_t N>
+void SetField(std::array<char, N>& field, std::string_view text) {
+    field.fill(' ');
+    for (std::size_t i = 0; i < N && i < text.size(); ++i) field[i] = text[i];
+}
+// All of a field's characters, trailing blanks included.
+template <std::size_t N>
+std::string FieldText(const std::array<char, N>& field) {
+    return std::string(field.begin(), field.end());
+}
+// The field with its trailing blanks removed.
+template <std::size_t N>
+std::string TrimmedField(const std::array<char, N>& field) {
+    std::string text = FieldText(field);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+std::string TrimTrailingBlanks(std::string_view text);
+
+// The count text of TotalScores: a sign position and the digits, padded to three characters
+// (" 5 ", " 12", "-3 "). A count of 100 to 999 has no room for the sign position and is written
+// as its three digits ("100"), which still reads back as the same number. Counts beyond 999
+// are stored as 999, the largest the field can hold.
+std::string CountText(long count);
+void SetTotalScores(GolferRecord& record, long count);
+// The numeric value of TotalScores: blanks ignored, no digits read as 0, a fraction rounded to
+// the nearest whole number with halves to even.
+long TotalScoresValue(const GolferRecord& record);
+
+// Sets all 20 rounds to date 0, score 0, course rating 0 and slope 0.
+void ClearRoundEntries(GolferRecord& record);
+
+// The one record in memory, owned by the shell for the whole run: the searches read into it,
+// the screens edit it and write it back.
+extern GolferRecord RecordBuffer;

@@ -1,0 +1,48 @@
+// The key-name index: every golfer's (record number, key name), sorted by key name.
+//
+// Golfers are found by key name, never by record number. The index is built from the file at
+// start and after the purge, and grows by one entry for each golfer added; it has no fixed size.
+// Positions 1..RecordCount are in use (position 0 is an unused slot, so positions read as the
+// screens count them) and are in ascending key order after every build and addition.
+//
+// Key order: the 20-character blank-padded keys compared byte by byte as unsigned values. The
+// searches compare trimmed keys, a text that is a beginning of a longer one counting as smaller.
+// Both orders agree for key names without characters below the blank, as typed keys are.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/golfer_record.h"
+
+struct IndexEntry {
+    long recordNumber = 0;        // 1..RecordCount
+    std::array<char, 20> keyName;  // blank-padded as KeyName in the record
+};
+
+extern std::vector<IndexEntry> KeyIndex;  // [1..RecordCount] in key order; [0] unused
+extern long RecordCount;  // records in "Scores.Ran" = entries in use; shown by the main menu
+extern long IndexPos;     // position of the golfer the last successful search loaded
+
+// Opens the data file, reads every record once, fills and sorts the index, reports on row 18.
+// RecordBuffer holds the file's last record afterwards.
+void BuildKeyIndex();
+// Sorts positions 1..RecordCount. Entries with equal keys keep their order.
+void SortKeyIndex();
+// Adds (recordNumber, key) as position RecordCount + 1, raises RecordCount, and sorts.
+void AddIndexEntry(long recordNumber, const std::array<char, 20>& keyName);
+
+// True when some key begins with the prefix: IndexPos is then the first such position and that
+// golfer is read into the record. False leaves IndexPos and the record as they were.
+bool FindKeyPrefix(std::string_view prefix, GolferRecord& record);
+// As FindKeyPrefix, for a key equal to the given key (which carries no trailing blanks).
+bool FindExactKey(std::string_view key, GolferRecord& record);
+// The position of the key, or 0 when no entry has it; reads nothing and changes nothing.
+long ExactKeyPosition(std::string_view key);
+// Reads the golfer of index position pos into the record and makes pos the IndexPos.
+void LoadIndexedRecord(long pos, GolferRecord& record);
+
+// The key of position pos with trailing blanks removed.
+std::string IndexKey(long pos);

@@ -1,0 +1,23 @@
+// Code page 437, the character set of the PC text screen, and its Unicode glyphs.
+//
+// Every cell of the screen grid holds one code page 437 byte. The terminal shows each byte as the
+// glyph the PC would draw for it: the box-drawing and shade characters of 176 to 223, the accented
+// letters and symbols of 128 to 255, and for the codes 1 to 31 and 127 the little pictures the PC
+// font has there (a smiling face for 1, a note for 13, a house for 127) rather than the control
+// function the byte would have on a terminal. Code 0 shows as a blank. So every byte of the grid,
+// whatever a data file put there, reaches the terminal as one printable one-column character.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+// The glyph for each of the 256 code page 437 bytes.
+extern const std::array<char32_t, 256> Cp437Glyphs;
+
+// The glyph the screen shows for a byte.
+char32_t Cp437Glyph(std::uint8_t byte);
+
+// The code page 437 byte whose glyph is ch, if code page 437 has that character. Printable ASCII
+// gives itself; 0 is never returned.
+std::optional<std::uint8_t> Cp437ByteFor(char32_t ch);

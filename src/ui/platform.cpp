@@ -1,0 +1,62 @@
+#include "ui/platform.h"
+
+#include <ctime>
+
+#include "ui/terminal.h"
+
+PlatformState Platform;
+
+static void CheckStop() {
+    if (Platform.stopRequested) throw StopRequested();
+}
+
+std::string PollKey() {
+    CheckStop();
+    if (!Platform.scripted) return TerminalPollKey();
+    if (Platform.scriptKeys.empty()) return "";
+    std::string key = std::move(Platform.scriptKeys.front());
+    Platform.scriptKeys.pop_front();
+    return key;
+}
+
+void WaitForKeyOrNextSecond() {
+    CheckStop();
+    if (Platform.scripted) {
+        // Nothing more will ever arrive: the scripted run is over.
+        if (Platform.scriptKeys.empty()) throw ScriptEnded();
+        return;
+    }
+    TerminalPresent();
+    TerminalWaitForInput(ReadClock());
+    CheckStop();
+}
+
+ClockReading ReadClock() {
+    if (Platform.fixedClock) return *Platform.fixedClock;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return ClockReading{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                        local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+void SoundBell() {
+    ++Platform.bellCount;
+    if (!Platform.scripted) TerminalBell();
+}
+
+void StartTone(int hertz, int ticks) {
+    ++Platform.toneCount;
+    // A terminal has no tone generator; its bell is the nearest sound, and it never blocks.
+    (void)hertz;
+    (void)ticks;
+    if (!Platform.scripted) TerminalBell();
+}
+
+void PresentScreen() {
+    if (!Platform.scripted) TerminalPresent();
+}
+
+std::string ExtendedKey(std::uint8_t scanCode) {
+    return std::string{'\0', static_cast<char>(scanCode)};
+}

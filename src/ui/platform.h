@@ -1,0 +1,53 @@
+// The machine underneath the screens: keyboard, clock, bell and tone, and the terminal view.
+//
+// A run is either live (a real terminal, drawn by the ncurses renderer in terminal.cpp) or
+// scripted (a test: keys come from a list, the clock is fixed, nothing is drawn). The screens
+// never know which; they call the routines below. A key is the one- or two-character key text:
+// one character for an ordinary key, or character 0 and the PC scan code for an extended key.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+struct ClockReading {
+    int year = 2000, month = 1, day = 1;
+    int hour = 0, minute = 0, second = 0;
+};
+
+struct PlatformState {
+    bool scripted = false;             // true in tests: keys from scriptKeys, no terminal
+    std::deque<std::string> scriptKeys;  // keys still to come; "" is a poll that finds no key
+    std::optional<ClockReading> fixedClock;  // the clock a test gives; the system clock otherwise
+    int bellCount = 0;                 // bells sounded, for tests
+    int toneCount = 0;                 // tones started, for tests
+    volatile bool stopRequested = false;  // set from a signal handler (Ctrl-C, hang-up, kill)
+};
+
+extern PlatformState Platform;  // the one platform; set up by the program's entry or a test
+
+// Thrown at a wait when a test's key script is used up: the run ends there, cleanly.
+struct ScriptEnded : std::runtime_error {
+    ScriptEnded() : std::runtime_error("key script used up") {}
+};
+// Thrown at a wait after Ctrl-C, a hang-up or a termination signal.
+struct StopRequested : std::runtime_error {
+    StopRequested() : std::runtime_error("stopped by a signal") {}
+};
+
+// Returns at once: "" when no key is waiting, otherwise the key, removed from the keyboard.
+std::string PollKey();
+// Sleeps until a key may be waiting or the next second of the clock begins, whichever is first.
+// The screen is brought up to date on the terminal first. Never busy-waits.
+void WaitForKeyOrNextSecond();
+ClockReading ReadClock();
+void SoundBell();
+// Starts a tone of the given frequency for ticks of 1/18.2 second; returns at once.
+void StartTone(int hertz, int ticks);
+// Brings the terminal up to date with the screen grid (only what changed is sent).
+void PresentScreen();
+
+// Key texts of the extended keys: character 0 followed by the PC scan code.
+std::string ExtendedKey(std::uint8_t scanCode);

@@ -1,0 +1,67 @@
+#include "ui/screen.h"
+
+ScreenGrid Screen = [] {
+    ScreenGrid grid{};
+    for (auto& row : grid.cells) row.fill(' ');
+    grid.rowChanged.fill(true);
+    return grid;
+}();
+
+void ClearScreen() {
+    for (auto& row : Screen.cells) row.fill(' ');
+    Screen.rowChanged.fill(true);
+    MoveCursor(1, 1);
+}
+
+void MoveCursor(int row, int column) {
+    Screen.cursorRow = row;
+    Screen.cursorColumn = column;
+    Screen.cursorChanged = true;
+}
+
+void ShowCursor(bool visible) {
+    if (Screen.cursorVisible != visible) Screen.cursorChanged = true;
+    Screen.cursorVisible = visible;
+}
+
+void SetCursorShape(int scanStart, int scanEnd) {
+    Screen.cursorScanStart = scanStart;
+    Screen.cursorScanEnd = scanEnd;
+    Screen.cursorChanged = true;
+}
+
+void PutScreenChar(std::uint8_t ch) {
+    if (Screen.cursorColumn > ScreenColumns) {
+        Screen.cursorRow += 1;
+        Screen.cursorColumn = 1;
+    }
+    const int row = Screen.cursorRow;
+    const int column = Screen.cursorColumn;
+    if (row >= 1 && row <= ScreenRows && column >= 1) {
+        auto& cell = Screen.cells[row - 1][column - 1];
+        if (cell != ch) {
+            cell = ch;
+            Screen.rowChanged[row - 1] = true;
+        }
+    }
+    Screen.cursorColumn = column + 1;
+    Screen.cursorChanged = true;
+}
+
+std::string ScreenRowBytes(int row) {
+    const auto& cells = Screen.cells[row - 1];
+    return std::string(cells.begin(), cells.end());
+}
+
+std::string ScreenRowText(int row) {
+    std::string text = ScreenRowBytes(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+std::uint8_t ScreenCell(int row, int column) { return Screen.cells[row - 1][column - 1]; }
+
+void MarkWholeScreenChanged() {
+    Screen.rowChanged.fill(true);
+    Screen.cursorChanged = true;
+}

@@ -1,0 +1,149 @@
+#include "harness.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+#include "store/data_dir_lock.h"
+#include "ui/cp437.h"
+#include "ui/screen.h"
+
+ClockReading TestClock() { return ClockReading{2024, 3, 7, 9, 5, 3}; }
+
+Session::Session() {
+    previous_ = std::filesystem::current_path();
+    static std::atomic<int> serial{0};
+    std::random_device random;
+    for (int attempt = 0;; ++attempt) {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("fairlow-test-" + std::to_string(getpid()) + "-" + std::to_string(serial++) + "-" +
+                std::to_string(random() % 100000));
+        if (std::filesystem::create_directory(dir_)) break;
+        if (attempt > 100) throw std::runtime_error("cannot make a test directory");
+    }
+    std::filesystem::current_path(dir_);
+}
+
+Session::~Session() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    std::filesystem::remove_all(dir_, ignored);
+}
+
+Session& Session::Keys(std::initializer_list<std::string> keys) {
+    pending_.insert(pending_.end(), keys.begin(), keys.end());
+    return *this;
+}
+
+Session& Session::Key(const std::string& key) {
+    pending_.push_back(key);
+    return *this;
+}
+
+Session& Session::Type(std::string_view text) {
+    for (char ch : text) pending_.emplace_back(1, ch);
+    return *this;
+}
+
+Session& Session::TypeLine(std::string_view text) {
+    Type(text);
+    pending_.push_back(keys::Enter);
+    return *this;
+}
+
+RunResult Session::Run() {
+    Platform.scripted = true;
+    Platform.scriptKeys.assign(pending_.begin(), pending_.end());
+    pending_.clear();
+    if (!Platform.fixedClock) Platform.fixedClock = TestClock();
+    Platform.bellCount = 0;
+    Platform.toneCount = 0;
+    Platform.stopRequested = false;
+    std::string why;
+    if (!LockDataDirectory(&why)) throw std::runtime_error(why);
+    RunResult result = RunFairlow();
+    UnlockDataDirectory();
+    return result;
+}
+
+std::string Session::Row(int row) const { return ScreenRowBytes(row); }
+std::string Session::Text(int row) const { return ScreenRowText(row); }
+
+std::string Session::Dump() const {
+    std::ostringstream out;
+    for (int row = 1; row <= ScreenRows; ++row) {
+        out << (row < 10 ? " " : "") << row << "|" << Utf8(ScreenRowText(row)) << "\n";
+    }
+    return out.str();
+}
+
+int Session::CursorRow() const { return Screen.cursorRow; }
+int Session::CursorColumn() const { return Screen.cursorColumn; }
+
+std::string Session::Printed() const { return FileBytes("PRINTER.PRN"); }
+
+std::string Session::FileBytes(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    if (!in) return "";
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool Session::Exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
+
+std::vector<GolferRecord> Session::Golfers() const {
+    const std::string bytes = FileBytes("Scores.Ran");
+    std::vector<GolferRecord> golfers;
+    for (std::size_t at = 0; at + RecordLength <= bytes.size(); at += RecordLength) {
+        golfers.push_back(DecodeRecord(reinterpret_cast<const std::uint8_t*>(bytes.data() + at)));
+    }
+    return golfers;
+}
+
+void Session::WriteGolfers(const std::vector<GolferRecord>& golfers) const {
+    std::ofstream out(dir_ / "Scores.Ran", std::ios::binary | std::ios::trunc);
+    for (const GolferRecord& golfer : golfers) {
+        const RecordBytes bytes = EncodeRecord(golfer);
+        out.write(reinterpret_cast<const char*>(bytes.data()), RecordLength);
+    }
+}
+
+GolferRecord MakeGolfer(std::string_view key, std::string_view last, std::string_view first,
+                        std::string_view startDate, std::vector<TestRound> rounds) {
+    GolferRecord golfer;
+    SetField(golfer.KeyName, key);
+    SetField(golfer.LastName, last);
+    SetField(golfer.FirstName, first);
+    SetField(golfer.StartDate, startDate);
+    SetTotalScores(golfer, static_cast<long>(rounds.size()));
+    for (std::size_t k = 0; k < rounds.size() && k < RoundsPerRecord; ++k) {
+        RoundEntry& entry = golfer.Rounds[k];
+        entry.RoundDate = static_cast<std::int16_t>(rounds[k].date);
+        entry.Score = static_cast<std::int16_t>(rounds[k].score);
+        entry.CourseRating = rounds[k].rating;
+        entry.Slope = rounds[k].slope;
+    }
+    return golfer;
+}
+
+std::string Utf8(std::string_view cp437) {
+    std::string text;
+    for (char byte : cp437) {
+        const auto c = static_cast<std::uint32_t>(Cp437Glyph(static_cast<std::uint8_t>(byte)));
+        if (c < 0x80) {
+            text += static_cast<char>(c);
+        } else if (c < 0x800) {
+            text += static_cast<char>(0xC0 | (c >> 6));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            text += static_cast<char>(0xE0 | (c >> 12));
+            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return text;
+}

@@ -1,0 +1,85 @@
+// The in-process test harness: the whole program run with a script of keys, a fixed clock and
+// a temporary directory of its own. A run ends cleanly when the script is used up; the test
+// then reads the screen (25 rows of text and the cursor), the printer bytes and the files.
+//
+//   Session s;                           // a fresh empty directory, made current
+//   s.Keys({AnyKey, "1"}).Type("SMITH");  // the welcome key, menu choice 1, typed text
+//   s.Run();                             // start-up .. until the script is used up
+//   EXPECT_EQ(s.Row(4), "...");
+#pragma once
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/run.h"
+#include "store/golfer_record.h"
+#include "ui/platform.h"
+
+namespace keys {
+inline const std::string Enter = "\r";
+inline const std::string Esc = "\x1b";
+inline const std::string Backspace = "\b";
+inline const std::string PgUp = std::string("\0\x49", 2);
+inline const std::string PgDn = std::string("\0\x51", 2);
+inline const std::string F1 = std::string("\0\x3b", 2);
+inline const std::string Up = std::string("\0\x48", 2);
+inline const std::string Any = " ";     // a key whose value does not matter
+inline const std::string NoKey = "";    // a keyboard poll that finds no key waiting
+}  // namespace keys
+
+// 7 March 2024, 09:05:03: the clock of every scripted run unless a test sets another.
+ClockReading TestClock();
+
+class Session {
+public:
+    Session();   // makes and enters a fresh temporary directory
+    ~Session();  // leaves and removes it
+
+    Session& Keys(std::initializer_list<std::string> keys);
+    Session& Key(const std::string& key);
+    Session& Type(std::string_view text);      // one key per character
+    Session& TypeLine(std::string_view text);  // the characters, then Enter
+
+    // Runs the program with the keys queued so far (which are used up).
+    RunResult Run();
+
+    // The screen as the run left it.
+    std::string Row(int row) const;      // 80 bytes, code page 437
+    std::string Text(int row) const;     // trailing blanks removed
+    std::string Dump() const;            // all 25 rows, for failure messages
+    int CursorRow() const;
+    int CursorColumn() const;
+
+    std::string Printed() const;  // the bytes of "PRINTER.PRN" ("" when nothing was printed)
+    std::string FileBytes(const std::string& name) const;  // "" when the file does not exist
+    bool Exists(const std::string& name) const;
+
+    // The golfers of "Scores.Ran", decoded, and writing a whole "Scores.Ran" for a test.
+    std::vector<GolferRecord> Golfers() const;
+    void WriteGolfers(const std::vector<GolferRecord>& golfers) const;
+
+    const std::filesystem::path& Dir() const { return dir_; }
+
+private:
+    std::filesystem::path dir_;
+    std::filesystem::path previous_;
+    std::vector<std::string> pending_;
+};
+
+// A golfer for fixtures: key, last and first name, start date, and rounds (newest first) of
+// (date, score, course rating, slope). TotalScores is the number of rounds given.
+struct TestRound {
+    int date;
+    int score;
+    float rating;
+    float slope;
+};
+GolferRecord MakeGolfer(std::string_view key, std::string_view last = "", std::string_view first = "",
+                        std::string_view startDate = "", std::vector<TestRound> rounds = {});
+
+// The screen row as a test writes it: code page 437 box and shade characters as their UTF-8
+// glyphs, so expected rows read like the screen does.
+std::string Utf8(std::string_view cp437);
