@@ -74,6 +74,10 @@ RunResult Session::Run() {
 std::string Session::Row(int row) const { return ScreenRowBytes(row); }
 std::string Session::Text(int row) const { return ScreenRowText(row); }
 
+std::string Session::At(int row, int column, std::string_view expected) const {
+    return ScreenRowBytes(row).substr(static_cast<std::size_t>(column - 1), expected.size());
+}
+
 std::string Session::Dump() const {
     std::ostringstream out;
     for (int row = 1; row <= ScreenRows; ++row) {

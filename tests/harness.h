@@ -49,7 +49,9 @@ public:
     // The screen as the run left it.
     std::string Row(int row) const;      // 80 bytes, code page 437
     std::string Text(int row) const;     // trailing blanks removed
-    std::string Dump() const;            // all 25 rows, for failure messages
+    std::string Dump() const;
+    // The text of the cells from (row, column) on, as many as the expected text has.
+    std::string At(int row, int column, std::string_view expected) const;            // all 25 rows, for failure messages
     int CursorRow() const;
     int CursorColumn() const;
 

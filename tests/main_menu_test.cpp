@@ -1,0 +1,113 @@
+// Start-up and the main menu, run whole through the harness.
+#include <gtest/gtest.h>
+
+#include "harness.h"
+#include "store/golfer_record.h"
+#include "ui/screen.h"
+
+#include <cstdio>
+
+namespace {
+
+using namespace keys;
+
+TEST(StartUp, EmptyDirectoryCreatesTheFileAndReportsNoRecords) {
+    Session s;
+    const RunResult result = s.Run();
+    EXPECT_EQ(result.end, RunEnd::ScriptEnded);
+    EXPECT_TRUE(s.Exists("Scores.Ran"));
+    EXPECT_EQ(s.FileBytes("Scores.Ran"), "");
+    EXPECT_EQ(s.Row(12).substr(30, 20), " Welcome to Fairlow ") << s.Dump();
+    EXPECT_EQ(s.Text(18), std::string(18, ' ') + "There are no records in the Scores.Ran file");
+    EXPECT_EQ(s.Text(23), std::string(26, ' ') + "Press any key to continue...");
+}
+
+TEST(StartUp, BannerHasThreeRingsAndLeavesTheRestUntouched) {
+    Session s;
+    s.Run();
+    EXPECT_EQ(Utf8(s.Text(8)), std::string(17, ' ') + "██████████████████████████████████████████████");
+    EXPECT_EQ(Utf8(s.Text(9)), std::string(17, ' ') + "█░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░█");
+    EXPECT_EQ(Utf8(s.Text(10)),
+              std::string(17, ' ') + "█░╔════════════════════════════════════════╗░█");
+    EXPECT_EQ(Utf8(s.Text(12)),
+              std::string(17, ' ') + "█░║" + std::string(10, ' ') + " Welcome to Fairlow " +
+                  std::string(10, ' ') + "║░█");
+    EXPECT_EQ(Utf8(s.Text(14)),
+              std::string(17, ' ') + "█░╚════════════════════════════════════════╝░█");
+    EXPECT_EQ(Utf8(s.Text(16)), std::string(17, ' ') + std::string("██████████████████████████████████████████████"));
+    for (int row : {1, 7, 17, 24, 25}) EXPECT_EQ(s.Text(row), "") << row;
+}
+
+TEST(StartUp, IndexReportCountsWholeRecordsAndLeavesAnUnderlineCursor) {
+    Session s;
+    s.WriteGolfers({MakeGolfer("SMITH"), MakeGolfer("JONES"), MakeGolfer("ADAMS")});
+    {
+        std::string bytes = s.FileBytes("Scores.Ran") + "partial";  // a torn tail is not a record
+        std::FILE* f = std::fopen("Scores.Ran", "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    s.Run();
+    EXPECT_EQ(s.Text(18), std::string(19, ' ') + " 3 records have been sorted and indexed");
+    EXPECT_EQ(Screen.cursorScanStart, 11);
+    EXPECT_EQ(Screen.cursorScanEnd, 13);
+}
+
+TEST(MainMenu, ShowsTheRecordCountTheChoicesAndTheClock) {
+    Session s;
+    s.WriteGolfers({MakeGolfer("SMITH"), MakeGolfer("JONES")});
+    s.Key(Any).Run();
+    EXPECT_EQ(s.Row(2).substr(5, 8), "03/07/24");
+    EXPECT_EQ(s.Row(2).substr(67, 8), "09:05:03");
+    EXPECT_EQ(s.Row(2).substr(28, 23), "     F A I R L O W     ");
+    const std::string count = "There are currently 2 records in the file ";
+    EXPECT_EQ(s.At(4, 20, count), count);
+    const std::string selection = " Enter a Selection (1 - 7)  or <Letter> of selection ";
+    EXPECT_EQ(s.At(5, 14, selection), selection);
+    EXPECT_EQ(s.At(6, 29, " Or press <Esc> to quit "), " Or press <Esc> to quit ");
+    EXPECT_EQ(s.Row(9).substr(19, 45), "1 - <I>nsert new Golfers into the data files ");
+    EXPECT_EQ(s.Row(16).substr(19, 17), "7 - Exit Program.");
+    EXPECT_FALSE(Screen.cursorVisible);
+    // The frame: title-bar dividers and the bottom border.
+    EXPECT_EQ(Utf8(s.Row(1).substr(0, 1)), "╔");
+    EXPECT_EQ(Utf8(s.Row(1).substr(15, 1)), "╦");
+    EXPECT_EQ(Utf8(s.Row(3).substr(0, 1)), "╠");
+    EXPECT_EQ(Utf8(s.Row(20).substr(79, 1)), "╝");
+}
+
+TEST(MainMenu, EmptyFileShowsZeroRecords) {
+    Session s;
+    s.Key(Any).Run();
+    const std::string count = "There are currently 0 records in the file ";
+    EXPECT_EQ(s.At(4, 20, count), count);
+}
+
+TEST(MainMenu, UnknownKeysGiveTheBellAndTheWrongNumberMessage) {
+    for (const std::string& key : {std::string("9"), std::string("X"), F1, Up}) {
+        Session s;
+        s.Keys({Any, key}).Run();
+        EXPECT_EQ(s.Text(22).substr(19), " Wrong Number ! Press any key to continue") << s.Dump();
+        EXPECT_EQ(Platform.bellCount, 1);
+    }
+}
+
+TEST(MainMenu, TheKeyThatDismissesTheMessageIsNotActedOn) {
+    Session s;
+    // "7" dismisses the message and must not end the program; the menu is drawn again.
+    const RunResult result = s.Keys({Any, "X", "7"}).Run();
+    EXPECT_EQ(result.end, RunEnd::ScriptEnded);
+    EXPECT_EQ(s.Text(22), "");
+    const std::string count = "There are currently 0 records in the file ";
+    EXPECT_EQ(s.At(4, 20, count), count);
+}
+
+TEST(MainMenu, EscAndSevenEndTheProgramAndClearTheScreen) {
+    for (const std::string& key : {Esc, std::string("7")}) {
+        Session s;
+        const RunResult result = s.Keys({Any, key}).Run();
+        EXPECT_EQ(result.end, RunEnd::Quit);
+        for (int row = 1; row <= 25; ++row) EXPECT_EQ(s.Text(row), "") << row;
+    }
+}
+
+}  // namespace
