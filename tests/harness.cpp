@@ -10,6 +10,9 @@
 #include <stdexcept>
 
 #include "store/data_dir_lock.h"
+#include "store/data_file.h"
+#include "store/key_index.h"
+#include "ui/printer.h"
 #include "ui/cp437.h"
 #include "ui/screen.h"
 
@@ -69,6 +72,25 @@ RunResult Session::Run() {
     RunResult result = RunFairlow();
     UnlockDataDirectory();
     return result;
+}
+
+void Session::PrepareScreenRun(std::string_view loadKey) {
+    ResetProgramState();
+    Platform.scripted = true;
+    Platform.scriptKeys.assign(pending_.begin(), pending_.end());
+    pending_.clear();
+    if (!Platform.fixedClock) Platform.fixedClock = TestClock();
+    Platform.bellCount = 0;
+    Platform.toneCount = 0;
+    BuildKeyIndex();
+    if (!loadKey.empty() && !FindExactKey(loadKey, RecordBuffer)) {
+        throw std::runtime_error("no golfer with key " + std::string(loadKey));
+    }
+}
+
+void Session::FinishScreenRun() {
+    ClosePrinter();
+    CloseDataFile();
 }
 
 std::string Session::Row(int row) const { return ScreenRowBytes(row); }

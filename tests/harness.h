@@ -65,7 +65,24 @@ public:
 
     const std::filesystem::path& Dir() const { return dir_; }
 
+    // Runs one screen routine in-process on the golfers of this directory, without the menu:
+    // opens and indexes "Scores.Ran", loads the golfer with the given key into RecordBuffer
+    // (when a key is given), queues the keys, and calls the routine until it returns or the
+    // script is used up. Printer output is sent and the data file closed afterwards.
+    template <typename Screen>
+    void RunScreen(std::string_view loadKey, Screen screen) {
+        PrepareScreenRun(loadKey);
+        try {
+            screen();
+        } catch (const ScriptEnded&) {
+        }
+        FinishScreenRun();
+    }
+
 private:
+    void PrepareScreenRun(std::string_view loadKey);
+    void FinishScreenRun();
+
     std::filesystem::path dir_;
     std::filesystem::path previous_;
     std::vector<std::string> pending_;
