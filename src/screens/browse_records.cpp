@@ -1,5 +1,153 @@
 #include "screens/browse_records.h"
 
-// Not yet built: the menu returns straight to where it was.
-void BrowseRecords(GolferRecord& record) { (void)record; }
-void ToggleMark(GolferRecord& record) { (void)record; }
+#include <string>
+
+#include "handicap/show_record.h"
+#include "reports/print_record.h"
+#include "screens/add_scores.h"
+#include "screens/change_record.h"
+#include "screens/correct_scores.h"
+#include "shell/wait_key.h"
+#include "store/data_file.h"
+#include "store/key_index.h"
+#include "ui/line_writer.h"
+#include "ui/prompt_input.h"
+#include "ui/screen.h"
+#include "ui/screen_toolkit.h"
+
+// The browse works on positions of the key index, not on record numbers: the golfer shown is
+// the one at the browse position, and paging moves one position on or back, wrapping at either
+// end. The golfer is read from the file again after every command, so the screen always shows
+// what the file holds, whether or not a command screen saved its changes.
+
+namespace {
+
+void ShowBrowseTitle() {
+    ClearWorkArea();
+    CenterText(2, "   B R O W S E    R E C O R D S   ");
+    CenterText(4, "Press <Enter> to view a record");
+    CenterText(5, "Press <Esc> to return to Main Menu");
+}
+
+// Waits for Enter or Esc, ignoring every other key; true for Enter.
+bool WaitForEnterOrEsc() {
+    for (;;) {
+        WaitKeyWithClock();
+        if (LastKey == KeyEnter) return true;
+        if (LastKey == KeyEsc) return false;
+    }
+}
+
+std::string AskKeyPrefix() {
+    ClearWorkArea();
+    CenterText(4, "Enter the first characters of Key Name or enter 1 for first record");
+    MoveCursor(5, 7);
+    return UpperCased(PromptLine("         Key Name: "));
+}
+
+// Asks until a golfer is found and loaded into the record; false when the operator leaves with
+// Esc, or when "1" asks for the first golfer of an empty file.
+bool FindFirstGolfer(GolferRecord& record, long& browsePos) {
+    for (;;) {
+        ShowBrowseTitle();
+        if (!WaitForEnterOrEsc()) return false;
+        const std::string answer = AskKeyPrefix();
+        if (answer.empty()) {
+            MessageBox("You MUST enter a Key Name or 1");
+            continue;
+        }
+        // The prefix search comes first, so "1" finds a key that begins with 1 when there is one.
+        if (FindKeyPrefix(answer, record)) {
+            browsePos = IndexPos;
+            return true;
+        }
+        if (answer == "1") {
+            if (RecordCount == 0) return false;
+            browsePos = 1;
+            LoadIndexedRecord(browsePos, record);
+            return true;
+        }
+        MessageBox("That Key Name was not Found");
+    }
+}
+
+// The position in key order, not the record number in the file.
+void ShowBrowsePosition(long browsePos) {
+    ClearRegion(4, 4, 3, 75);
+    MoveCursor(4, 7);
+    WriteText(ScreenOut, "    Record Number:");
+    WriteNumber(ScreenOut, browsePos);
+    WriteText(ScreenOut, "of");
+    WriteNumber(ScreenOut, RecordCount);
+}
+
+void ShowBrowseHelp() {
+    CenterText(21, " Press <PgUp> for Previous record, <PgDn> for Next record, <P> to print ");
+    CenterText(22, " Press <M> to Mark, <U> to Unmark, <C> to Correct Scores, <A> to add Scores ");
+    CenterText(23, "Press <R> to revise a Record, <Esc> to exit to MAIN MENU.");
+}
+
+// Carries out the command of LastKey on the golfer shown; false for Esc and for every key that
+// is not a command, both of which end the browse.
+bool RunBrowseCommand(GolferRecord& record, long& browsePos) {
+    const std::string key = LastKey;
+    if (key == KeyPgDn) {
+        ClearWorkArea();
+        ++browsePos;
+    } else if (key == KeyPgUp) {
+        ClearWorkArea();
+        --browsePos;
+    } else if (key == "P") {
+        PrintRecord(record);
+    } else if (key == "M" || key == "U") {
+        ToggleMark(record);
+    } else if (key == "C") {
+        CorrectScores(record);
+    } else if (key == "A") {
+        AddScores(record);
+    } else if (key == "R") {
+        ChangeRecord(record);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+long WrappedPosition(long browsePos) {
+    if (browsePos > RecordCount) return 1;
+    if (browsePos < 1) return RecordCount;
+    return browsePos;
+}
+
+}  // namespace
+
+void BrowseRecords(GolferRecord& record) {
+    long browsePos = 0;
+    // The search has read the golfer into the record already, so the first showing needs no
+    // second read; every later one reads the golfer afresh.
+    if (!FindFirstGolfer(record, browsePos)) return;
+    for (;;) {
+        ShowRecord(record);
+        ShowBrowsePosition(browsePos);
+        ShowBrowseHelp();
+        WaitKeyWithClock();
+        if (!RunBrowseCommand(record, browsePos)) return;
+        if (RecordCount == 0) return;
+        browsePos = WrappedPosition(browsePos);
+        // By position, not by key: two entries of a file made elsewhere may share a key name,
+        // and the golfer written back must be the one at this position.
+        LoadIndexedRecord(browsePos, record);
+    }
+}
+
+void ToggleMark(GolferRecord& record) {
+    if (LastKey == "U") {
+        SetField(record.Mark, " ");
+    } else if (LastKey == "M") {
+        SetField(record.Mark, "*");
+    } else {
+        return;
+    }
+    WriteRecord(KeyIndex[static_cast<std::size_t>(IndexPos)].recordNumber, record);
+    ShowRecord(record);
+}
