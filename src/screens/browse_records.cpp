@@ -33,8 +33,10 @@ void ShowBrowseTitle() {
 bool WaitForEnterOrEsc() {
     for (;;) {
         WaitKeyWithClock();
-        if (LastKey == KeyEnter) return true;
-        if (LastKey == KeyEsc) return false;
+        if (LastKey == KeyEnter)
+            return true;
+        if (LastKey == KeyEsc)
+            return false;
     }
 }
 
@@ -50,7 +52,8 @@ std::string AskKeyPrefix() {
 bool FindFirstGolfer(GolferRecord& record, long& browsePos) {
     for (;;) {
         ShowBrowseTitle();
-        if (!WaitForEnterOrEsc()) return false;
+        if (!WaitForEnterOrEsc())
+            return false;
         const std::string answer = AskKeyPrefix();
         if (answer.empty()) {
             MessageBox("You MUST enter a Key Name or 1");
@@ -62,7 +65,8 @@ bool FindFirstGolfer(GolferRecord& record, long& browsePos) {
             return true;
         }
         if (answer == "1") {
-            if (RecordCount == 0) return false;
+            if (RecordCount == 0)
+                return false;
             browsePos = 1;
             LoadIndexedRecord(browsePos, record);
             return true;
@@ -114,8 +118,10 @@ bool RunBrowseCommand(GolferRecord& record, long& browsePos) {
 }
 
 long WrappedPosition(long browsePos) {
-    if (browsePos > RecordCount) return 1;
-    if (browsePos < 1) return RecordCount;
+    if (browsePos > RecordCount)
+        return 1;
+    if (browsePos < 1)
+        return RecordCount;
     return browsePos;
 }
 
@@ -125,14 +131,17 @@ void BrowseRecords(GolferRecord& record) {
     long browsePos = 0;
     // The search has read the golfer into the record already, so the first showing needs no
     // second read; every later one reads the golfer afresh.
-    if (!FindFirstGolfer(record, browsePos)) return;
+    if (!FindFirstGolfer(record, browsePos))
+        return;
     for (;;) {
         ShowRecord(record);
         ShowBrowsePosition(browsePos);
         ShowBrowseHelp();
         WaitKeyWithClock();
-        if (!RunBrowseCommand(record, browsePos)) return;
-        if (RecordCount == 0) return;
+        if (!RunBrowseCommand(record, browsePos))
+            return;
+        if (RecordCount == 0)
+            return;
         browsePos = WrappedPosition(browsePos);
         // By position, not by key: two entries of a file made elsewhere may share a key name,
         // and the golfer written back must be the one at this position.

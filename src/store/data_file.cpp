@@ -14,6 +14,7 @@ namespace {
 int dataFd = -1;                          // "Scores.Ran" while open
 long wholeRecords = 0;                    // whole records in the file
 std::vector<std::uint8_t> trailingBytes;  // a partial record at the end, kept as it is
+long recordsRead = 0;                     // records read by ReadRecord and ReadRecordBytes
 
 [[noreturn]] void Fail(int error) { FailWithErrno(error, DataFileName); }
 
@@ -73,6 +74,7 @@ void ReadRecord(long n, GolferRecord& record) {
     if (n < 1 || n > wholeRecords) throw ProgramFailure("Bad record number: Scores.Ran");
     RecordBytes bytes{};
     ReadExactly(bytes.data(), bytes.size(), OffsetOf(n));
+    ++recordsRead;
     record = DecodeRecord(bytes.data());
 }
 
@@ -92,5 +94,9 @@ void WriteRecord(long n, const GolferRecord& record) {
 
 void ReadRecordBytes(long first, long count, std::vector<std::uint8_t>& bytes) {
     bytes.resize(static_cast<std::size_t>(count) * RecordLength);
-    if (count > 0) ReadExactly(bytes.data(), bytes.size(), OffsetOf(first));
+    if (count <= 0) return;
+    ReadExactly(bytes.data(), bytes.size(), OffsetOf(first));
+    recordsRead += count;
 }
+
+long DataFileReadCount() { return recordsRead; }
