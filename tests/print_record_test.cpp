@@ -332,3 +332,31 @@ TEST(PrintRecord, ConsecutivePrintoutsFollowEachOther) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace keys;
+
+TEST(PrintRecord, FromTheBrowseScreenPrintsTheGolferShown) {
+    Session s;
+    GolferRecord jones = MakeGolfer("SMITHERS", "Smithers", "Ann", "02/02/24");
+    jones.Handicap = 5.0f;
+    s.WriteGolfers({jones, Smith()});
+    // SMI finds SMITH, the first in key order; P prints it in part, PgDn moves on to SMITHERS,
+    // and P (typed in lower case) prints that one whole.
+    s.Keys({Any, "5", Enter}).TypeLine("SMI").Key("P").TypeLine("p");
+    s.Key(PgDn).Key("p").TypeLine("");
+    s.Run();
+    std::string smithers =
+        IdentityBlock({"SMITHERS", "02/02/24", "Smithers", "Ann", " 5.0", " 0 "});
+    for (int k = 1; k <= 20; ++k)
+        smithers += EmptyRound(k);
+    smithers += ClosingLines();
+    EXPECT_EQ(s.Printed(), IdentityBlock(SmithIdentity()) + smithers);
+    // Back on the browse screen, showing the golfer that was printed.
+    const std::string position = "    Record Number: 2 of 2 ";
+    EXPECT_EQ(s.At(4, 7, position), position) << s.Dump();
+    EXPECT_NE(s.Text(21).find("<P> to print"), std::string::npos) << s.Dump();
+}
+
+}  // namespace
