@@ -1,4 +1,113 @@
 #include "reports/delete_marked.h"
 
-// Not yet built: the menu returns straight to where it was.
-void DeleteMarked(GolferRecord& record) { (void)record; }
+#include "reports/purge_files.h"
+#include "shell/wait_key.h"
+#include "store/data_file.h"
+#include "store/key_index.h"
+#include "store/score_history.h"
+#include "ui/line_writer.h"
+#include "ui/platform.h"
+#include "ui/screen.h"
+#include "ui/screen_toolkit.h"
+
+namespace {
+
+// On a live terminal the progress rows are sent out this often while the club is read.
+constexpr long GolfersPerScreenUpdate = 4096;
+
+// True for Enter, false for Esc; every other key is passed over.
+bool ConfirmFilter() {
+    ClearWorkArea();
+    CenterText(2, "F I L T E R   R E C O R D S");
+    DrawBox(7, 25, 9, 55);
+    for (;;) {
+        WaitKeyWithClock();
+        if (LastKey == KeyEsc)
+            return false;
+        if (LastKey == KeyEnter)
+            return true;
+    }
+}
+
+void ShowChecking(long position) {
+    MoveCursor(6, 20);
+    WriteText(ScreenOut, "Checking Record Number:");
+    WriteNumber(ScreenOut, position);
+    EndLine(ScreenOut);
+}
+
+void ShowDropped(long dropped) {
+    MoveCursor(8, 20);
+    WriteText(ScreenOut, "Putting");
+    WriteNumber(ScreenOut, dropped);
+    WriteText(ScreenOut, "records in ");
+    WriteText(ScreenOut, DeletedLogName);
+    EndLine(ScreenOut);
+}
+
+void ShowKept(long kept) {
+    MoveCursor(10, 20);
+    WriteText(ScreenOut, DataFileName);
+    WriteText(ScreenOut, " now contains");
+    WriteNumber(ScreenOut, kept);
+    WriteText(ScreenOut, "records");
+    EndLine(ScreenOut);
+}
+
+// Every index position is examined once and loads its own record, so a golfer whose key
+// stands twice in the file is neither dropped nor written in another's place.
+void FilterGolfers(GolferRecord& record, FilterFile& kept, DeletedLog& log) {
+    MoveCursor(8, 20);
+    WriteText(ScreenOut, "Putting 0 records in ");
+    WriteText(ScreenOut, DeletedLogName);
+    EndLine(ScreenOut);
+    PresentScreen();
+    const long count = RecordCount;
+    long dropped = 0;
+    for (long i = 1; i <= count; ++i) {
+        ShowChecking(i);
+        WorkKey = IndexKey(i);
+        LoadIndexedRecord(i, record);
+        if (record.Mark[0] != '*') {
+            PutFilterRecord(kept, record);
+        } else {
+            LoadWorkFields(record);
+            AddDeletedLine(log, record);
+            ShowDropped(++dropped);
+        }
+        if (i % GolfersPerScreenUpdate == 0)
+            PresentScreen();
+    }
+    ShowKept(kept.records);
+}
+
+void ReplaceDataFile(GolferRecord& record) {
+    FilterFile kept;
+    DeletedLog log;
+    try {
+        ClearWorkArea();
+        RemovePurgeLeftOvers();
+        CreateFilterFile(kept);
+        OpenDeletedLog(log);
+        FilterGolfers(record, kept, log);
+        FinishFilterFile(kept, DataFileTail());
+        WriteDeletedLog(log);
+        CloseDataFile();
+        SwapInFilterFile();
+    } catch (...) {
+        UndoUnfinishedPurge(kept, log);
+        throw;
+    }
+    CloseDeletedLog(log);
+}
+
+}  // namespace
+
+void DeleteMarked(GolferRecord& record) {
+    if (!ConfirmFilter())
+        return;
+    ReplaceDataFile(record);
+    BuildKeyIndex();
+    CenterText(23, "Press any key to continue...");
+    WaitKeyWithClock();
+}

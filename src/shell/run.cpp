@@ -1,5 +1,6 @@
 #include "shell/run.h"
 
+#include "reports/delete_marked.h"
 #include "shell/main_menu.h"
 #include "shell/wait_key.h"
 #include "store/data_file.h"
@@ -16,6 +17,7 @@
 namespace {
 
 void StartUp() {
+    RecoverInterruptedPurge();
     ResetProgramState();
     ClearScreen();
     DrawBanner(10, 20, 14, 61);

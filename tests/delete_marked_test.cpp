@@ -1,0 +1,567 @@
+// Deleting marked golfers: the confirmation, the log of dropped golfers, the new golfer file in
+// key order, the screen texts, and the club kept whole through crashes, failures and left-overs.
+#include "reports/delete_marked.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "reports/purge_files.h"
+#include "store/golfer_record.h"
+#include "store/key_index.h"
+#include "store/score_history.h"
+#include "ui/screen.h"
+
+namespace {
+
+using namespace keys;
+
+GolferRecord Marked(GolferRecord golfer) {
+    golfer.Mark[0] = '*';
+    return golfer;
+}
+
+std::string Bytes(const GolferRecord& golfer) {
+    const RecordBytes bytes = EncodeRecord(golfer);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string Bytes(const std::vector<GolferRecord>& golfers) {
+    std::string bytes;
+    for (const GolferRecord& golfer : golfers)
+        bytes += Bytes(golfer);
+    return bytes;
+}
+
+std::vector<std::string> KeysOf(const std::vector<GolferRecord>& golfers) {
+    std::vector<std::string> keys;
+    for (const GolferRecord& golfer : golfers)
+        keys.push_back(TrimmedField(golfer.KeyName));
+    return keys;
+}
+
+void WriteFile(const std::string& name, const std::string& bytes) {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// How many times a line stands in a log.
+int CountOf(const std::string& log, const std::string& line) {
+    int count = 0;
+    for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// The score and course rating of rounds never entered, as the log writes them.
+std::string ZeroPairs(int rounds) {
+    std::string pairs;
+    for (int k = 0; k < rounds; ++k)
+        pairs += ",0,0";
+    return pairs;
+}
+
+std::string Repeated(const char* glyph, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += glyph;
+    return text;
+}
+
+// The inside of a framed row (columns 2 to 79), trailing blanks removed.
+std::string Inside(const Session& s, int row) {
+    return TrimTrailingBlanks(s.Row(row).substr(1, 78));
+}
+
+// The welcome key, choice 6, Enter at the confirmation, the key after "Press any key".
+void QueuePurge(Session& s) {
+    s.Keys({Any, "6", Enter, Any});
+}
+
+// Five golfers out of key order, two of them marked, with rounds and handicaps to carry over.
+std::vector<GolferRecord> Club() {
+    GolferRecord watson =
+        MakeGolfer("WATSON", "Watson", "Tom", "04/01/23", {{415, 80, 71.5f, 125}});
+    watson.Handicap = 9.5f;
+    GolferRecord miller =
+        Marked(MakeGolfer("MILLER", "Miller", "Ann", "02/11/22", {{301, 95, 70.0f, 113}}));
+    miller.Handicap = 22.1f;
+    return {watson,
+            MakeGolfer("ADAMS", "Adams", "Bob", "01/05/24",
+                       {{501, 88, 70.5f, 120}, {412, 90, 71.2f, 118}}),
+            miller, MakeGolfer("BROWN", "Brown", "Cy", "12/12/23"),
+            Marked(MakeGolfer("CLARK", "Clark", "Di", "06/30/21"))};
+}
+
+// The kept golfers of Club(), in key order, byte for byte as they stood.
+std::vector<GolferRecord> KeptOfClub() {
+    const std::vector<GolferRecord> club = Club();
+    return {club[1], club[3], club[0]};
+}
+
+// ---- The log of dropped golfers ----
+
+TEST(DeletedLog, LineOfTheSmithExampleHas47FieldsByteForByte) {
+    GolferRecord smith =
+        Marked(MakeGolfer("SMITHJ", "Smith", "John", "01/15/24",
+                          {{315, 85, 70.5f, 113}, {308, 88, 71.2f, 125}, {301, 90, 70.0f, 118}}));
+    smith.Handicap = 14.5f;
+    ASSERT_EQ(FieldText(smith.TotalScores), " 3 ");
+    Session s;
+    s.WriteGolfers({MakeGolfer("JONES"), smith});
+    QueuePurge(s);
+    s.Run();
+
+    std::string expected =
+        "\"SMITHJ              \",\"01/15/24\",\"Smith          \",\"John      \","
+        "\"*\",14.5,\" 3 \",85,70.5,88,71.2,90,70";
+    expected += ZeroPairs(17) + "\r\n";
+    EXPECT_EQ(s.FileBytes("DELETED.seq"), expected);
+    EXPECT_EQ(KeysOf(s.Golfers()), std::vector<std::string>{"JONES"});
+}
+
+TEST(DeletedLog, TextsAreWrittenAsStoredAndNumbersWithoutBlanks) {
+    GolferRecord odd = Marked(MakeGolfer("Q\"UOTE", "O'Neil, Jr", "", "", {{1, -3, 0.5f, 0}}));
+    odd.Handicap = -2.5f;
+    SetField(odd.TotalScores, "100");
+    EXPECT_EQ(DeletedLine(odd),
+              "\"Q\"UOTE              \",\"        \",\"O'Neil, Jr     \","
+              "\"          \",\"*\",-2.5,\"100\",-3,.5" +
+                  ZeroPairs(19) + "\r\n");
+}
+
+TEST(DeletedLog, TwoRunsAppendAndTheFirstRunsLinesStayInFront) {
+    Session s;
+    s.WriteGolfers(Club());
+    QueuePurge(s);
+    s.Run();
+    const std::vector<GolferRecord> club = Club();
+    const std::string firstRun = DeletedLine(club[4]) + DeletedLine(club[2]);  // CLARK, MILLER
+    ASSERT_EQ(s.FileBytes("DELETED.seq"), firstRun);
+
+    std::vector<GolferRecord> left = s.Golfers();  // ADAMS, BROWN, WATSON
+    left[1] = Marked(left[1]);
+    s.WriteGolfers(left);
+    QueuePurge(s);
+    s.Run();
+    EXPECT_EQ(s.FileBytes("DELETED.seq"), firstRun + DeletedLine(left[1]));
+    EXPECT_EQ(KeysOf(s.Golfers()), (std::vector<std::string>{"ADAMS", "WATSON"}));
+}
+
+TEST(DeletedLog, ALineTornByACrashIsEndedBeforeNewLinesGoAfterIt) {
+    const std::string earlier = "\"EARLIER\"\r\n";
+    struct Case {
+        std::string before;
+        std::string joint;  // what ends the torn line
+    };
+    const Case cases[] = {
+        {earlier + "\"TORN", "\r\n"}, {earlier + "\"TORN\"\r", "\n"}, {earlier, ""}};
+    for (const Case& c : cases) {
+        Session s;
+        s.WriteGolfers(Club());
+        WriteFile("DELETED.seq", c.before);
+        QueuePurge(s);
+        s.Run();
+        const std::vector<GolferRecord> club = Club();
+        EXPECT_EQ(s.FileBytes("DELETED.seq"),
+                  c.before + c.joint + DeletedLine(club[4]) + DeletedLine(club[2]));
+    }
+}
+
+// ---- The purge ----
+
+TEST(DeleteMarked, NoGolferMarkedRewritesTheSameGolfersInKeyOrder) {
+    Session s;
+    std::vector<GolferRecord> club = Club();
+    club[2].Mark[0] = ' ';
+    club[4].Mark[0] = ' ';
+    s.WriteGolfers(club);
+    s.Keys({Any, "6", Enter});
+    s.Run();
+    EXPECT_EQ(s.FileBytes("Scores.Ran"), Bytes({club[1], club[3], club[4], club[2], club[0]}));
+    EXPECT_TRUE(s.Exists("DELETED.seq"));
+    EXPECT_EQ(s.FileBytes("DELETED.seq"), "");
+    EXPECT_EQ(Inside(s, 8), std::string(18, ' ') + "Putting 0 records in DELETED.seq") << s.Dump();
+    EXPECT_EQ(Inside(s, 10), std::string(18, ' ') + "Scores.Ran now contains 5 records");
+    EXPECT_EQ(Inside(s, 18), std::string(18, ' ') + " 5 records have been sorted and indexed");
+    EXPECT_FALSE(s.Exists("GolfFILT.DAT"));
+    EXPECT_FALSE(s.Exists("Scores.Bak"));
+}
+
+TEST(DeleteMarked, EveryGolferMarkedLeavesAnEmptyFile) {
+    Session s;
+    std::vector<GolferRecord> club = Club();
+    for (GolferRecord& golfer : club)
+        golfer = Marked(golfer);
+    s.WriteGolfers(club);
+    s.Keys({Any, "6", Enter});
+    s.Run();
+    EXPECT_TRUE(s.Exists("Scores.Ran"));
+    EXPECT_EQ(s.FileBytes("Scores.Ran"), "");
+    EXPECT_EQ(Inside(s, 8), std::string(18, ' ') + "Putting 5 records in DELETED.seq") << s.Dump();
+    EXPECT_EQ(Inside(s, 10), std::string(18, ' ') + "Scores.Ran now contains 0 records");
+    EXPECT_EQ(Inside(s, 18), std::string(17, ' ') + "There are no records in the Scores.Ran file");
+    std::string expectedLog;
+    for (int i : {1, 3, 4, 2, 0})
+        expectedLog += DeletedLine(club[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(s.FileBytes("DELETED.seq"), expectedLog);
+    EXPECT_EQ(RecordCount, 0);
+}
+
+TEST(DeleteMarked, AnEmptyFileExaminesNothingAndStillSwaps) {
+    Session s;
+    s.Keys({Any, "6", Enter});
+    s.Run();
+    EXPECT_EQ(Inside(s, 6), "") << s.Dump();
+    EXPECT_EQ(Inside(s, 8), std::string(18, ' ') + "Putting 0 records in DELETED.seq");
+    EXPECT_EQ(Inside(s, 10), std::string(18, ' ') + "Scores.Ran now contains 0 records");
+    EXPECT_EQ(Inside(s, 18), std::string(17, ' ') + "There are no records in the Scores.Ran file");
+    EXPECT_TRUE(s.Exists("Scores.Ran"));
+    EXPECT_EQ(s.FileBytes("Scores.Ran"), "");
+    EXPECT_EQ(s.FileBytes("DELETED.seq"), "");
+    EXPECT_TRUE(s.Exists("DELETED.seq"));
+    EXPECT_FALSE(s.Exists("GolfFILT.DAT"));
+    EXPECT_FALSE(s.Exists("Scores.Bak"));
+}
+
+TEST(DeleteMarked, AMixKeepsTheUnmarkedInKeyOrderAndCountsOnTheScreen) {
+    // 59 golfers written in descending key order; two of them marked.
+    std::vector<GolferRecord> club;
+    for (int i = 59; i >= 1; --i) {
+        GolferRecord golfer =
+            MakeGolfer("G" + std::to_string(100 + i), "Last", "First", "03/07/24",
+                       {{i, 70 + i % 20, 70.0f + static_cast<float>(i) / 10, 113}});
+        golfer.Handicap = static_cast<float>(i) / 4;
+        if (i == 7 || i == 40)
+            golfer = Marked(golfer);
+        club.push_back(golfer);
+    }
+    Session s;
+    s.WriteGolfers(club);
+    s.Keys({Any, "6", Enter});
+    s.Run();
+
+    EXPECT_EQ(Inside(s, 6), std::string(18, ' ') + "Checking Record Number: 59") << s.Dump();
+    EXPECT_EQ(Inside(s, 8), std::string(18, ' ') + "Putting 2 records in DELETED.seq");
+    EXPECT_EQ(Inside(s, 10), std::string(18, ' ') + "Scores.Ran now contains 57 records");
+    EXPECT_EQ(Inside(s, 18), std::string(18, ' ') + " 57 records have been sorted and indexed");
+    EXPECT_EQ(s.Text(23), std::string(26, ' ') + "Press any key to continue...");
+
+    std::vector<GolferRecord> kept;
+    for (auto golfer = club.rbegin(); golfer != club.rend(); ++golfer) {
+        if (golfer->Mark[0] != '*')
+            kept.push_back(*golfer);
+    }
+    EXPECT_EQ(s.FileBytes("Scores.Ran"), Bytes(kept));
+    // Dropped in the order met: key order.
+    EXPECT_EQ(s.FileBytes("DELETED.seq"), DeletedLine(club[52]) + DeletedLine(club[19]));
+    EXPECT_EQ(WorkKey, "G159");
+    EXPECT_EQ(WorkLastName, "Last");
+    EXPECT_EQ(RecordCount, 57);
+
+    // The key after "Press any key" goes back to the main menu with the new count.
+    s.Key(Any).Run();
+    const std::string count = "There are currently 57 records in the file ";
+    EXPECT_EQ(s.At(4, 20, count), count);
+}
+
+TEST(DeleteMarked, GolfersSharingAKeyAreEachKeptOrDroppedOnce) {
+    // A file made elsewhere: two SMITHs kept, one SMITH marked, and a golfer between them.
+    const GolferRecord ann = MakeGolfer("SMITH", "Smith", "Ann");
+    const GolferRecord bob = MakeGolfer("SMITH", "Smith", "Bob");
+    const GolferRecord cy = Marked(MakeGolfer("SMITH", "Smith", "Cy"));
+    const GolferRecord jones = MakeGolfer("JONES", "Jones", "Dee");
+    Session s;
+    s.WriteGolfers({ann, cy, jones, bob});
+    QueuePurge(s);
+    s.Run();
+    EXPECT_EQ(s.FileBytes("Scores.Ran"), Bytes({jones, ann, bob}));
+    EXPECT_EQ(s.FileBytes("DELETED.seq"), DeletedLine(cy));
+}
+
+TEST(DeleteMarked, APartialRecordAtTheEndOfTheFileIsCarriedOver) {
+    Session s;
+    s.WriteGolfers(Club());
+    WriteFile("Scores.Ran", s.FileBytes("Scores.Ran") + "torn tail");
+    QueuePurge(s);
+    s.Run();
+    EXPECT_EQ(s.FileBytes("Scores.Ran"), Bytes(KeptOfClub()) + "torn tail");
+}
+
+// ---- The confirmation ----
+
+TEST(DeleteMarkedConfirmation, ShowsTheTitleAndAnEmptyBox) {
+    Session s;
+    s.WriteGolfers(Club());
+    s.Keys({Any, "D"});
+    s.Run();
+    EXPECT_EQ(s.At(2, 27, "F I L T E R   R E C O R D S"), "F I L T E R   R E C O R D S")
+        << s.Dump();
+    EXPECT_EQ(Utf8(s.Row(7).substr(24, 31)), "┌" + Repeated("─", 29) + "┐");
+    EXPECT_EQ(Utf8(s.Row(9).substr(24, 31)), "└" + Repeated("─", 29) + "┘");
+    EXPECT_EQ(Utf8(s.Row(8).substr(24, 31)), "│" + std::string(29, ' ') + "│");
+    // The menu texts are gone; the frame stays.
+    for (int row : {4, 5, 6, 12, 16})
+        EXPECT_EQ(s.Row(row).substr(1, 78), std::string(78, ' ')) << row;
+    EXPECT_EQ(Utf8(s.Row(20).substr(0, 1)), "╚");
+}
+
+TEST(DeleteMarkedConfirmation, EscLeavesEveryFileUntouched) {
+    Session s;
+    s.WriteGolfers(Club());
+    WriteFile("DELETED.seq", "\"EARLIER\"\r\n");
+    const std::string before = s.FileBytes("Scores.Ran");
+    s.Keys({Any, "6", Esc});
+    const RunResult result = s.Run();
+    EXPECT_EQ(result.end, RunEnd::ScriptEnded);
+    EXPECT_EQ(s.FileBytes("Scores.Ran"), before);
+    EXPECT_EQ(s.FileBytes("DELETED.seq"), "\"EARLIER\"\r\n");
+    EXPECT_FALSE(s.Exists("GolfFILT.DAT"));
+    EXPECT_FALSE(s.Exists("Scores.Bak"));
+    const std::string count = "There are currently 5 records in the file ";
+    EXPECT_EQ(s.At(4, 20, count), count) << s.Dump();
+
+    Session fresh;  // Esc creates no log either
+    fresh.Keys({Any, "6", Esc});
+    fresh.Run();
+    EXPECT_FALSE(fresh.Exists("DELETED.seq"));
+}
+
+TEST(DeleteMarkedConfirmation, OtherKeysAreIgnored) {
+    Session s;
+    s.WriteGolfers(Club());
+    const std::string before = s.FileBytes("Scores.Ran");
+    s.Keys({Any, "6", "Y", "N", " ", "7", F1, PgDn, Backspace});
+    s.Run();
+    EXPECT_EQ(s.At(2, 27, "F I L T E R   R E C O R D S"), "F I L T E R   R E C O R D S");
+    EXPECT_EQ(Utf8(s.Row(8).substr(24, 31)), "│" + std::string(29, ' ') + "│");
+    EXPECT_EQ(s.FileBytes("Scores.Ran"), before);
+    EXPECT_FALSE(s.Exists("DELETED.seq"));
+
+    s.Keys({Any, "6", "N", "Y", Enter, Any});
+    s.Run();
+    EXPECT_EQ(s.FileBytes("Scores.Ran"), Bytes(KeptOfClub()));
+}
+
+// ---- Left-overs, crashes and failures ----
+
+TEST(PurgeLeftOvers, StartUpPutsRightWhatAnInterruptedPurgeLeft) {
+    const std::string club = Bytes(Club());
+    const std::string kept = Bytes(KeptOfClub());
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> before;  // name -> bytes; a missing name is absent
+        std::string scoresRan;                      // after start-up
+    };
+    const Case cases[] = {
+        {"a stale new file beside the club",
+         {{"Scores.Ran", club}, {"GolfFILT.DAT", kept.substr(0, 400)}},
+         club},
+        {"a stale backup beside the club", {{"Scores.Ran", kept}, {"Scores.Bak", club}}, kept},
+        {"all three", {{"Scores.Ran", kept}, {"Scores.Bak", club}, {"GolfFILT.DAT", "junk"}}, kept},
+        {"the club only under the backup name",
+         {{"Scores.Bak", club}, {"GolfFILT.DAT", kept.substr(0, 400)}},
+         club},
+        {"the golfers only under the new file's name", {{"GolfFILT.DAT", kept}}, kept},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        for (const auto& [name, bytes] : c.before)
+            WriteFile(name, bytes);
+        s.Key(Any).Run();
+        EXPECT_EQ(s.FileBytes("Scores.Ran"), c.scoresRan) << c.what;
+        EXPECT_FALSE(s.Exists("GolfFILT.DAT")) << c.what;
+        EXPECT_FALSE(s.Exists("Scores.Bak")) << c.what;
+        const std::string count = "There are currently " +
+                                  std::to_string(c.scoresRan.size() / RecordLength) +
+                                  " records in the file ";
+        EXPECT_EQ(s.At(4, 20, count), count) << c.what;
+    }
+}
+
+TEST(PurgeLeftOvers, APurgeNeverAppendsToAStaleNewFile) {
+    // Left-overs that appear after start-up: the purge itself removes them.
+    Session s;
+    s.WriteGolfers(Club());
+    s.RunScreen("", [&] {
+        WriteFile("GolfFILT.DAT", Bytes(Club()));
+        WriteFile("Scores.Bak", "old");
+        Platform.scriptKeys = {Enter, Any};
+        DeleteMarked(RecordBuffer);
+    });
+    EXPECT_EQ(s.FileBytes("Scores.Ran"), Bytes(KeptOfClub()));
+    EXPECT_FALSE(s.Exists("GolfFILT.DAT"));
+    EXPECT_FALSE(s.Exists("Scores.Bak"));
+}
+
+struct ChildEnd {
+    int exitCode = -1;
+    std::string failure;  // the failure line of the run, when it failed
+};
+
+// Runs a script in a child process (so that it may crash, or run under a limit) and
+// waits for it. The setup queues the child's keys; the child's screen and state die with it.
+template <typename Setup>
+ChildEnd RunInChild(Session& s, Setup setup) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        setup();
+        const RunResult result = s.Run();
+        if (result.end == RunEnd::Failed) {
+            const ssize_t ignored =
+                write(pipeEnds[1], result.failure.data(), result.failure.size());
+            (void)ignored;
+        }
+        _exit(result.end == RunEnd::Failed ? 1 : 0);
+    }
+    close(pipeEnds[1]);
+    ChildEnd end;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        end.failure.append(buffer, static_cast<std::size_t>(n));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    end.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return end;
+}
+
+TEST(PurgeCrash, AtEveryStepTheClubSurvivesWholeAndNoDroppedGolferGoesUnlogged) {
+    struct Case {
+        PurgeStep step;
+        bool marksSurvive;    // the marked golfers are still in the club after the restart
+        int linesAfterCrash;  // how many times each dropped golfer is in the log then
+    };
+    const Case cases[] = {
+        {FilterFileCreated, true, 0}, {FilterRecordsWritten, true, 0},
+        {FilterFileFlushed, true, 0}, {DeletedLogFlushed, true, 1},
+        {BackupLinked, true, 1},      {FilterFileRenamed, false, 1},
+        {BackupRemoved, false, 1},
+    };
+    const std::string earlier = "\"EARLIER\"\r\n";
+    const std::vector<GolferRecord> club = Club();
+    const std::vector<std::string> droppedLines = {DeletedLine(club[4]), DeletedLine(club[2])};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("crash after step " + std::to_string(c.step));
+        Session s;
+        s.WriteGolfers(club);
+        WriteFile("DELETED.seq", earlier);
+        const ChildEnd crash = RunInChild(s, [&] {
+            PurgeCrashAfterStep = c.step;
+            QueuePurge(s);
+        });
+        ASSERT_EQ(crash.exitCode, PurgeCrashExitCode) << crash.failure;
+
+        // The restart: start-up only.
+        s.Key(Any).Run();
+        EXPECT_FALSE(s.Exists("GolfFILT.DAT"));
+        EXPECT_FALSE(s.Exists("Scores.Bak"));
+        const std::string expectedClub =
+            c.marksSurvive ? Bytes(club) : Bytes(KeptOfClub());  // old file as it stood, or new
+        EXPECT_EQ(s.FileBytes("Scores.Ran"), expectedClub);
+        std::string log = s.FileBytes("DELETED.seq");
+        EXPECT_EQ(log.substr(0, earlier.size()), earlier);
+        for (const std::string& line : droppedLines)
+            EXPECT_EQ(CountOf(log, line), c.linesAfterCrash);
+
+        // The purge run again to its end: the marked golfers are gone and each is in the log,
+        // twice only where the crash came between the log and the rename.
+        QueuePurge(s);
+        s.Run();
+        EXPECT_EQ(s.FileBytes("Scores.Ran"), Bytes(KeptOfClub()));
+        log = s.FileBytes("DELETED.seq");
+        const int expectedLines = c.marksSurvive ? c.linesAfterCrash + 1 : 1;
+        for (const std::string& line : droppedLines)
+            EXPECT_EQ(CountOf(log, line), expectedLines);
+        EXPECT_EQ(log.size(), earlier.size() + expectedLines * (droppedLines[0].size() +
+                                                                droppedLines[1].size()));
+        EXPECT_FALSE(s.Exists("GolfFILT.DAT"));
+        EXPECT_FALSE(s.Exists("Scores.Bak"));
+    }
+}
+
+// A limit on the size of any file the child writes: its writes beyond it fail with EFBIG.
+void LimitFileSize(rlim_t bytes) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+TEST(PurgeFailure, AFileThatCannotBeWrittenEndsTheProgramAndLeavesTheClubAsItWas) {
+    struct Case {
+        const char* what;
+        std::string logBefore;
+        rlim_t limit;
+        const char* failure;
+    };
+    const std::string longLog(1000, 'x');
+    const Case cases[] = {
+        // Three kept golfers need 903 bytes.
+        {"the new file", "\"EARLIER\"\r\n", 700, "File too large: GolfFILT.DAT"},
+        // The first log line fits only in part: what was appended is taken back.
+        {"the log", longLog + "\r\n", 1100, "File too large: DELETED.seq"},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        s.WriteGolfers(Club());
+        WriteFile("DELETED.seq", c.logBefore);
+        const std::string before = s.FileBytes("Scores.Ran");
+        const ChildEnd end = RunInChild(s, [&] {
+            LimitFileSize(c.limit);
+            QueuePurge(s);
+        });
+        EXPECT_EQ(end.exitCode, 1) << c.what;
+        EXPECT_EQ(end.failure, c.failure) << c.what;
+        EXPECT_EQ(s.FileBytes("Scores.Ran"), before) << c.what;
+        EXPECT_EQ(s.FileBytes("DELETED.seq"), c.logBefore) << c.what;
+        EXPECT_FALSE(s.Exists("GolfFILT.DAT")) << c.what;
+        EXPECT_FALSE(s.Exists("Scores.Bak")) << c.what;
+    }
+}
+
+TEST(PurgeFailure, ARefusedBackupNameTakesBackTheLogLines) {
+    Session s;
+    s.WriteGolfers(Club());
+    const std::string before = s.FileBytes("Scores.Ran");
+    QueuePurge(s);
+    PurgeLinkError = EACCES;
+    const RunResult result = s.Run();
+    PurgeLinkError = 0;
+    EXPECT_EQ(result.end, RunEnd::Failed);
+    EXPECT_EQ(result.failure, "Permission denied: Scores.Bak");
+    EXPECT_EQ(s.FileBytes("Scores.Ran"), before);
+    EXPECT_EQ(s.FileBytes("DELETED.seq"), "");
+    EXPECT_FALSE(s.Exists("GolfFILT.DAT"));
+    EXPECT_FALSE(s.Exists("Scores.Bak"));
+}
+
+TEST(PurgeFailure, WithoutHardLinksTheRenameAloneReplacesTheFile) {
+    Session s;
+    s.WriteGolfers(Club());
+    QueuePurge(s);
+    PurgeLinkError = EPERM;  // as a FAT file system answers
+    const RunResult result = s.Run();
+    PurgeLinkError = 0;
+    EXPECT_EQ(result.end, RunEnd::ScriptEnded) << result.failure;
+    EXPECT_EQ(s.FileBytes("Scores.Ran"), Bytes(KeptOfClub()));
+    EXPECT_FALSE(s.Exists("GolfFILT.DAT"));
+    EXPECT_FALSE(s.Exists("Scores.Bak"));
+}
+
+}  // namespace
