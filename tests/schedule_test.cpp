@@ -303,6 +303,8 @@ TEST(FirstTeeSchedule, LaterTimesFollowTheNumberAtTheStartOfTheTypedTime) {
         {"2345", {"2345", "2352", "2400", "2407"}},
         // Off the quarter-hour pattern: 857 + 8 goes on to 905, never to 865.
         {"0850", {"0850", "857", "905", "912"}},
+        // A quoted answer keeps its blanks; the printed time drops the leading ones.
+        {"\"  0845\"", {"0845", "852", "900", "907"}},
         // No time of day fits beyond 16 bits: the time as typed is repeated, never wrapped.
         {"40000", {"40000", "40000", "40000", "40000"}},
         {"32752", {"32752", "32759", "32759", "32759"}},
