@@ -10,9 +10,12 @@ std::array<float, 21> RoundDifference{};
 std::array<float, 21> Differential{};
 
 int DifferentialsUsed(long rounds) {
-    if (rounds < 5) return 0;
-    if (rounds >= 20) return 10;
-    if (rounds <= 16) return static_cast<int>((rounds - 3) / 2);
+    if (rounds < 5)
+        return 0;
+    if (rounds >= 20)
+        return 10;
+    if (rounds <= 16)
+        return static_cast<int>((rounds - 3) / 2);
     return static_cast<int>(rounds - 10);
 }
 
@@ -31,7 +34,8 @@ void SortDifferentials(int count) {
                 last = i;
             }
         }
-        if (last == 0) return;
+        if (last == 0)
+            return;
         limit = last;
     }
 }
@@ -45,13 +49,13 @@ void CalculateHandicap(GolferRecord& record) {
     for (long k = 1; k <= m; ++k) {
         const auto slot = static_cast<std::size_t>(k);
         const float slope = ScoreHistory.slopes[slot];
-        RoundDifference[slot] = static_cast<float>(static_cast<double>(ScoreHistory.scores[slot]) -
-                                                   static_cast<double>(ScoreHistory.courseRatings[slot]));
-        Differential[slot] =
-            slope != 0.0f
-                ? static_cast<float>(static_cast<double>(RoundDifference[slot]) * standardSlope /
-                                     static_cast<double>(slope))
-                : RoundDifference[slot];
+        RoundDifference[slot] =
+            static_cast<float>(static_cast<double>(ScoreHistory.scores[slot]) -
+                               static_cast<double>(ScoreHistory.courseRatings[slot]));
+        Differential[slot] = slope != 0.0f
+                                 ? static_cast<float>(static_cast<double>(RoundDifference[slot]) *
+                                                      standardSlope / static_cast<double>(slope))
+                                 : RoundDifference[slot];
     }
     SortDifferentials(m > 0 ? static_cast<int>(m) : 0);
     float handicap = 0.0f;
@@ -60,8 +64,9 @@ void CalculateHandicap(GolferRecord& record) {
         float sum = 0.0f;
         // Rounded to a 32-bit float after every addition, as the stored handicaps always were.
         for (int i = 1; i <= used; ++i) {
-            sum = static_cast<float>(static_cast<double>(sum) +
-                                     static_cast<double>(Differential[static_cast<std::size_t>(i)]));
+            sum =
+                static_cast<float>(static_cast<double>(sum) +
+                                   static_cast<double>(Differential[static_cast<std::size_t>(i)]));
         }
         const auto average = static_cast<float>(static_cast<double>(sum) / used);
         constexpr float scale = 0.96f;

@@ -1,14 +1,31 @@
 #include "handicap/show_record.h"
 
+#include <array>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "handicap/compute_handicap.h"
 #include "ui/line_writer.h"
+#include "ui/number_text.h"
 #include "ui/screen.h"
 #include "ui/screen_toolkit.h"
 
 namespace {
+
+// The handicap stands at column 66; the frame's right side is column 80.
+constexpr int HandicapColumn = 66;
+constexpr std::size_t HandicapCells = 14;
+
+void WriteHandicap(float handicap) {
+    std::string text = PictureForm(handicap);
+    // Only a damaged file holds a handicap too large for the cells before the frame; its seven
+    // significant digits always fit there.
+    if (text.size() > HandicapCells)
+        text = "%" + SingleDigits(handicap);
+    MoveCursor(7, HandicapColumn);
+    WriteText(ScreenOut, text);
+}
 
 void WriteIdentity(const GolferRecord& record) {
     WriteAt(5, 7, "(1) Key Name: ");
@@ -22,11 +39,61 @@ void WriteIdentity(const GolferRecord& record) {
     WriteAt(7, 7, "(5) Total Scores: ");
     WriteText(ScreenOut, FieldText(record.TotalScores));
     WriteAt(7, 40, "(6) Current handicap is: ");
-    MoveCursor(7, 66);
-    WritePicture(ScreenOut, record.Handicap);
+    WriteHandicap(record.Handicap);
     WriteAt(8, 7, "(7) Handicap is based on");
     WriteNumber(ScreenOut, DifferentialsUsed(TotalScoresValue(record)));
     WriteText(ScreenOut, "lowest scores.");
+}
+
+// A grid value has the cells from the end of its label up to the next item's label, or up to
+// the frame for the last item of a row. Every value of a sound record fits there in the number
+// form. A wider one (a four-digit score on the left, or a value from a damaged file) is
+// written in the widest form that still fits, so that it neither hides part of itself under
+// the next label nor runs over the frame or onto the next row.
+
+// The number form, if need be without its trailing blank (the next label covers that cell) or
+// without the blank of its sign position.
+std::optional<std::string> NumberFormInCells(const std::string& form, std::size_t cells) {
+    if (form.size() <= cells)
+        return form;
+    const std::string digits = form.substr(0, form.size() - 1);
+    if (digits.size() <= cells)
+        return digits;
+    if (digits.front() == ' ' && digits.size() - 1 <= cells)
+        return digits.substr(1);
+    return std::nullopt;
+}
+
+// Cells filled with "*" tell the operator the value is there but too wide to show.
+std::string TooWide(std::size_t cells) {
+    return std::string(cells, '*');
+}
+
+std::string FittedInteger(long value, std::size_t cells) {
+    return NumberFormInCells(NumberForm(value), cells).value_or(TooWide(cells));
+}
+
+// The value rounded to the given number of significant digits, in the program's digit style
+// (".5" rather than "0.5", an exponent as "E+30").
+std::string SignificantDigits(float value, int digits) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*G", digits, static_cast<double>(value));
+    std::string result = text;
+    const std::size_t zero = result.front() == '-' ? 1 : 0;
+    if (result.compare(zero, 2, "0.") == 0)
+        result.erase(zero, 1);
+    return result;
+}
+
+std::string FittedSingle(float value, std::size_t cells) {
+    if (auto form = NumberFormInCells(NumberForm(value), cells))
+        return *form;
+    for (int digits = 6; digits >= 1; --digits) {
+        std::string text = SignificantDigits(value, digits);
+        if (text.size() <= cells)
+            return text;
+    }
+    return TooWide(cells);
 }
 
 // "D 1:", "S 9:", "D10:", "R20:".
@@ -36,26 +103,28 @@ std::string GridLabel(char letter, int round) {
     return label;
 }
 
-// Columns of the D, S, C and R items of the left (rounds 1..10) and right (11..20) halves.
-struct GridColumns {
-    int date, score, rating, slope;
-};
-constexpr GridColumns LeftHalf{2, 13, 21, 31};
-constexpr GridColumns RightHalf{40, 51, 60, 71};
+constexpr int LabelWidth = 4;
+// Label columns of the D, S, C and R items of rounds 1..10 (left) and 11..20 (right), and the
+// frame's column that ends the last of them.
+constexpr std::array<int, 9> ItemColumns{2, 13, 21, 31, 40, 51, 60, 71, 80};
 
-void WriteRoundItems(int row, int round, const GridColumns& at, const RoundEntry& entry) {
-    MoveCursor(row, at.date);
-    WriteText(ScreenOut, GridLabel('D', round));
-    WriteNumber(ScreenOut, int{entry.RoundDate});
-    MoveCursor(row, at.score);
-    WriteText(ScreenOut, GridLabel('S', round));
-    WriteNumber(ScreenOut, int{entry.Score});
-    MoveCursor(row, at.rating);
-    WriteText(ScreenOut, GridLabel('C', round));
-    WriteNumber(ScreenOut, entry.CourseRating);
-    MoveCursor(row, at.slope);
-    WriteText(ScreenOut, GridLabel('R', round));
-    WriteNumber(ScreenOut, entry.Slope);
+std::size_t ValueCells(std::size_t item) {
+    return static_cast<std::size_t>(ItemColumns[item + 1] - ItemColumns[item] - LabelWidth);
+}
+
+void WriteGridItem(int row, std::size_t item, char letter, int round, const std::string& value) {
+    MoveCursor(row, ItemColumns[item]);
+    WriteText(ScreenOut, GridLabel(letter, round));
+    WriteText(ScreenOut, value);
+}
+
+// Items 0..3 of a half are the date, score, course rating and slope of one round.
+void WriteRound(int row, int round, std::size_t firstItem, const RoundEntry& entry) {
+    const std::size_t d = firstItem, s = firstItem + 1, c = firstItem + 2, r = firstItem + 3;
+    WriteGridItem(row, d, 'D', round, FittedInteger(entry.RoundDate, ValueCells(d)));
+    WriteGridItem(row, s, 'S', round, FittedInteger(entry.Score, ValueCells(s)));
+    WriteGridItem(row, c, 'C', round, FittedSingle(entry.CourseRating, ValueCells(c)));
+    WriteGridItem(row, r, 'R', round, FittedSingle(entry.Slope, ValueCells(r)));
 }
 
 }  // namespace
@@ -65,7 +134,7 @@ void ShowRecord(const GolferRecord& record) {
     WriteIdentity(record);
     CenterText(9, "* * D = Date - S = Score - C = Course Rating - R = Slope Rating * *");
     for (int k = 1; k <= 10; ++k) {
-        WriteRoundItems(9 + k, k, LeftHalf, Round(record, k));
-        WriteRoundItems(9 + k, k + 10, RightHalf, Round(record, k + 10));
+        WriteRound(9 + k, k, 0, Round(record, k));
+        WriteRound(9 + k, k + 10, 4, Round(record, k + 10));
     }
 }

@@ -6,7 +6,9 @@
 //   row 8   (7) how many lowest differentials the handicap rests on
 //   row 9   the legend; rows 10..19 the round grid, rounds 1..10 left and 11..20 right
 // The rounds come from the record itself. Rows 21 to 23 are cleared; rows 1 to 3 and 20 belong
-// to the caller. The mark is not shown.
+// to the caller and are never written, whatever the record holds: a grid value too wide for its
+// cells (a value from a damaged file) is shown shortened rather than run over the next item,
+// the frame or the next row. The mark is not shown.
 #pragma once
 
 #include "store/golfer_record.h"
