@@ -95,13 +95,12 @@ void ShowBrowseHelp() {
 // is not a command, both of which end the browse.
 bool RunBrowseCommand(GolferRecord& record, long& browsePos) {
     const std::string key = LastKey;
-    if (key == KeyPgDn) {
+    if (key == KeyPgDn || key == KeyPgUp) {
         ClearWorkArea();
-        ++browsePos;
-    } else if (key == KeyPgUp) {
-        ClearWorkArea();
-        --browsePos;
-    } else if (key == "P") {
+        browsePos += key == KeyPgDn ? 1 : -1;
+        return true;
+    }
+    if (key == "P") {
         PrintRecord(record);
     } else if (key == "M" || key == "U") {
         ToggleMark(record);
@@ -114,6 +113,9 @@ bool RunBrowseCommand(GolferRecord& record, long& browsePos) {
     } else {
         return false;
     }
+    // The command screens keep IndexPos on their golfer, also when a saved key name has moved
+    // the golfer to another place in key order: the browse stays with that golfer.
+    browsePos = IndexPos;
     return true;
 }
 
