@@ -109,6 +109,22 @@ void AddIndexEntry(long recordNumber, const std::array<char, 20>& keyName) {
     SortKeyIndex();
 }
 
+long ChangeIndexKey(long pos, const std::array<char, 20>& keyName) {
+    const auto first = KeyIndex.begin() + 1;
+    const auto last = KeyIndex.begin() + RecordCount + 1;
+    const auto entry = KeyIndex.begin() + pos;
+    entry->keyName = keyName;
+    // Every other entry is still in order, so the changed one only has to move to its place.
+    if (entry + 1 != last && KeyLess(*(entry + 1), *entry)) {
+        const auto place = std::upper_bound(entry + 1, last, *entry, KeyLess);
+        std::rotate(entry, entry + 1, place);
+        return (place - 1) - KeyIndex.begin();
+    }
+    const auto place = std::upper_bound(first, entry, *entry, KeyLess);
+    std::rotate(place, entry, entry + 1);
+    return place - KeyIndex.begin();
+}
+
 std::string IndexKey(long pos) {
     return std::string(TrimmedKey(KeyIndex[static_cast<std::size_t>(pos)]));
 }

@@ -33,6 +33,10 @@ void BuildKeyIndex();
 void SortKeyIndex();
 // Adds (recordNumber, key) as position RecordCount + 1, raises RecordCount, and sorts.
 void AddIndexEntry(long recordNumber, const std::array<char, 20>& keyName);
+// Gives the entry at position pos a new key and moves it to its place in key order, so the
+// searches know the new key at once. Returns the entry's new position; the entries between
+// the old and the new place move up or down by one.
+long ChangeIndexKey(long pos, const std::array<char, 20>& keyName);
 
 // True when some key begins with the prefix: IndexPos is then the first such position and that
 // golfer is read into the record. False leaves IndexPos and the record as they were.
