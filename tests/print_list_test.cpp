@@ -283,6 +283,7 @@ TEST(PrintList, EscDuringPrintingEndsTheListWithTheClosingLine) {
         EXPECT_EQ(IndexPos, c.pollsBeforeEsc + 1);
         EXPECT_EQ(WorkKey, IndexKey(IndexPos));
         EXPECT_EQ(TrimmedField(RecordBuffer.KeyName), WorkKey);
+        EXPECT_EQ(WorkLastName, "Last" + WorkKey);
     }
 }
 

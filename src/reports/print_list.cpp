@@ -134,15 +134,17 @@ void PrintList(GolferRecord& record) {
         // file holding one key name twice still lists every golfer once.
         WorkKey = IndexKey(i);
         LoadIndexedRecord(i, record);
+        // Filled before the Esc poll, so that after Esc, too, the working texts belong to the
+        // golfer in the record buffer.
+        WorkLastName = TrimmedField(record.LastName);
+        WorkFirstName = TrimmedField(record.FirstName);
+        WorkDate = TrimmedField(record.StartDate);
         CenterText(14, "Press <Esc> to quit printing");
         // The notice reads the same for every golfer; the terminal needs showing it only once.
         if (i == 1)
             PresentScreen();
         if (PollKey() == KeyEsc)
             break;
-        WorkLastName = TrimmedField(record.LastName);
-        WorkFirstName = TrimmedField(record.FirstName);
-        WorkDate = TrimmedField(record.StartDate);
         PrintGolferLine(TotalScoresValue(record), record.Handicap);
         CountGolferLine(page);
     }
