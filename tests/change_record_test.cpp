@@ -405,6 +405,20 @@ TEST(ChangeRecordFromBrowse, SavedKeyIsKnownToTheNextSearchAndTheNextChangeInThe
         EXPECT_EQ(ShownKey(s), "SMYTHE") << s.Dump();
     }
     {
+        // SMITH becomes AAA: first in key order now, and the browse pages on from there.
+        Session s;
+        s.WriteGolfers(Club());
+        ChangeField(ReviseFromBrowse(s, "smi"), "1", "aaa").Key("S");
+        s.Run();
+        EXPECT_EQ(ShownKey(s), "AAA") << s.Dump();
+        EXPECT_EQ(s.At(4, 11, "Record Number: 1 of 3 "), "Record Number: 1 of 3 ");
+        ChangeField(ReviseFromBrowse(s, "aa"), "3", "Abbot").Keys({"S", PgDn});
+        s.Run();
+        EXPECT_EQ(ShownKey(s), "ADAMS") << s.Dump();
+        EXPECT_EQ(TrimmedField(s.Golfers()[0].LastName), "Abbot");
+        EXPECT_EQ(TrimmedField(s.Golfers()[1].LastName), "Adams");
+    }
+    {
         // The old key's first letters find nothing any more.
         Session s;
         s.WriteGolfers(Club());
