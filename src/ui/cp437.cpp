@@ -39,12 +39,16 @@ const std::array<char32_t, 256> Cp437Glyphs = {
 };
 // clang-format on
 
-char32_t Cp437Glyph(std::uint8_t byte) { return Cp437Glyphs[byte]; }
+char32_t Cp437Glyph(std::uint8_t byte) {
+    return Cp437Glyphs[byte];
+}
 
 std::optional<std::uint8_t> Cp437ByteFor(char32_t ch) {
-    if (ch >= U' ' && ch <= U'~') return static_cast<std::uint8_t>(ch);
+    if (ch >= U' ' && ch <= U'~')
+        return static_cast<std::uint8_t>(ch);
     // Byte 0 shares the blank with 32, so the search starts at 1.
     const auto found = std::find(Cp437Glyphs.begin() + 1, Cp437Glyphs.end(), ch);
-    if (found == Cp437Glyphs.end()) return std::nullopt;
+    if (found == Cp437Glyphs.end())
+        return std::nullopt;
     return static_cast<std::uint8_t>(found - Cp437Glyphs.begin());
 }
