@@ -105,22 +105,19 @@ void AppendText(std::string& line, const std::array<char, N>& field) {
     line += "\",";
 }
 
-// The last bytes of the log that end a line, so an appended line starts on a line of its own.
+// What ends the log's last line, so that appended lines start on lines of their own.
 std::string LineEndAfter(int fd, off_t length) {
     if (length == 0)
         return "";
-    char last[2] = {0, 0};
-    const off_t from = length >= 2 ? length - 2 : 0;
-    const auto want = static_cast<std::size_t>(length - from);
-    const ssize_t n = pread(fd, last, want, from);
+    char last = 0;
+    const ssize_t n = pread(fd, &last, 1, length - 1);
     if (n < 0)
         FailWithErrno(errno, DeletedLogName);
-    if (n != static_cast<ssize_t>(want))
+    if (n != 1)
         FailWithErrno(EIO, DeletedLogName);
-    const char end = last[want - 1];
-    if (end == '\n')
+    if (last == '\n')
         return "";
-    if (end == '\r')
+    if (last == '\r')
         return "\n";
     return "\r\n";  // a line torn by a crash while it was appended
 }
@@ -227,9 +224,8 @@ void AddDeletedLine(DeletedLog& log, const GolferRecord& record) {
 
 void WriteDeletedLog(DeletedLog& log) {
     if (!log.pending.empty()) {
-        const std::string lineEnd = LineEndAfter(log.fd, log.lengthBefore);
+        log.pending.insert(0, LineEndAfter(log.fd, log.lengthBefore));
         log.written = true;
-        WriteAll(log.fd, lineEnd.data(), lineEnd.size(), DeletedLogName);
         WriteAll(log.fd, log.pending.data(), log.pending.size(), DeletedLogName);
         log.pending.clear();
     }
