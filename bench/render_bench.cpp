@@ -1,6 +1,7 @@
 // Bytes the terminal renderer sends: a full repaint of a screen against the small changes the
 // program makes while it runs (the clock's tick, one row of a list, a page of the browse screen).
-// Each benchmark reports the bytes of one render as the counter "bytes".
+// Each benchmark reports the bytes of one render as the counter "bytes"; its time includes
+// opening and closing the off-screen terminal the bytes are measured on.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -189,4 +189,14 @@ TEST_F(TerminalKeys, CharactersWithoutAByteAreSkipped) {
     EXPECT_EQ(Visible(NextKey()), Visible("b"));
 }
 
+TEST_F(TerminalKeys, HungUpTerminalAsksTheRunToStop) {
+    // Without this the wait would return at once on every call and the program would spin.
+    close(master_);
+    master_ = -1;
+    EXPECT_EQ(TerminalPollKey(), "");
+    TerminalWaitForInput(ReadClock());
+    EXPECT_TRUE(Platform.stopRequested);
+    Platform.stopRequested = false;
+}
+
 }  // namespace

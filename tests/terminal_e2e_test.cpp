@@ -455,19 +455,31 @@ TEST_F(TerminalE2E, PgUpAndPgDnArriveAsSingleExtendedKeys) {
     }
 }
 
+// Waits for the program to end and checks the shell's screen is back as it was before the
+// program: the alternate screen left, the cursor shown, the cursor keys in their normal mode.
+void ExpectTerminalGivenBack(const TmuxPane& pane, const std::string& exitStatus) {
+    ASSERT_TRUE(pane.WaitFor([&] {
+        return pane.Pane().find("Fairlow exit status") != std::string::npos;
+    })) << pane.Pane();
+    EXPECT_EQ(pane.Row(1), "Fairlow test shell");
+    EXPECT_EQ(pane.Row(2), "Fairlow exit status " + exitStatus);
+    EXPECT_EQ(pane.Format("#{alternate_on}"), "0");
+    EXPECT_EQ(pane.Format("#{cursor_flag}"), "1") << "the cursor is shown again";
+    EXPECT_EQ(pane.Format("#{keypad_cursor_flag}"), "0") << "the cursor keys are normal again";
+}
+
 TEST_F(TerminalE2E, EscEndsTheProgramAndGivesTheTerminalBack) {
     TmuxPane pane(directory_.path, 80, 25);
     StartAtMainMenu(pane);
     pane.Send("Escape");
-    ASSERT_TRUE(pane.WaitFor([&] {
-        return pane.Pane().find("Fairlow exit status") != std::string::npos;
-    })) << pane.Pane();
-    // The shell's screen is back as it was before the program: the alternate screen is left.
-    EXPECT_EQ(pane.Row(1), "Fairlow test shell");
-    EXPECT_EQ(pane.Row(2), "Fairlow exit status 0");
-    EXPECT_EQ(pane.Format("#{alternate_on}"), "0");
-    EXPECT_EQ(pane.Format("#{cursor_flag}"), "1") << "the cursor is shown again";
-    EXPECT_EQ(pane.Format("#{keypad_cursor_flag}"), "0") << "the cursor keys are normal again";
+    ExpectTerminalGivenBack(pane, "0");
+}
+
+TEST_F(TerminalE2E, CtrlCStopsTheRunAndGivesTheTerminalBack) {
+    TmuxPane pane(directory_.path, 80, 25);
+    StartAtMainMenu(pane);
+    pane.Send("C-c");
+    ExpectTerminalGivenBack(pane, "130");
 }
 
 TEST_F(TerminalE2E, SecondFairlowInTheSameDirectoryIsRefused) {

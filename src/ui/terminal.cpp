@@ -536,9 +536,9 @@ void TerminalWaitForInput(const ClockReading& now) {
     const int waitMs = 1000 - static_cast<int>(clock.tv_nsec / 1000000) + 1;
     pollfd input{Live.inputFd, POLLIN, 0};
     const int ready = poll(&input, 1, waitMs);
-    // A terminal that hung up will never send a key: stop as a hang-up signal would.
-    if (ready > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 &&
-        (input.revents & POLLIN) == 0) {
+    // A terminal that hung up will never send a key, and every later poll would return at once:
+    // stop as a hang-up signal would.
+    if (ready > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
         Platform.stopRequested = true;
     }
     // EINTR (a signal, a resize): the caller looks at its flags and reads the keys.
