@@ -23,6 +23,7 @@
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string_view>
@@ -60,7 +61,8 @@ cchar_t Glyphs[256];         // each code page 437 byte as a curses cell
 
 // What EmergencyRestoreTerminal needs, filled at start and read in a signal handler only.
 volatile sig_atomic_t EmergencyArmed = 0;
-int EmergencyFd = -1;
+int EmergencyOutputFd = -1;
+int EmergencyInputFd = -1;
 termios EmergencyModes{};
 bool EmergencyModesValid = false;
 char EmergencyBytes[512];
@@ -94,7 +96,8 @@ void AppendEmergencyBytes(const char* capability) {
     }
 }
 
-void ArmEmergencyRestore(int outputFd, int inputFd) {
+// `original` are the terminal's modes from before ncurses changed them, or null if it has none.
+void ArmEmergencyRestore(int inputFd, int outputFd, const termios* original) {
     EmergencyArmed = 0;
     EmergencyLength = 0;
     AppendEmergencyBytes("sgr0");
@@ -102,8 +105,11 @@ void ArmEmergencyRestore(int outputFd, int inputFd) {
     AppendEmergencyBytes("cnorm");
     AppendEmergencyBytes("rmkx");
     AppendEmergencyBytes("rmcup");
-    EmergencyFd = outputFd;
-    EmergencyModesValid = tcgetattr(inputFd, &EmergencyModes) == 0;
+    EmergencyOutputFd = outputFd;
+    EmergencyInputFd = inputFd;
+    EmergencyModesValid = original != nullptr;
+    if (original != nullptr)
+        EmergencyModes = *original;
     EmergencyArmed = 1;
 }
 
@@ -456,10 +462,7 @@ bool StartTerminalOn(int inputFd, int outputFd, const char* termType, std::strin
                (type != nullptr ? type : "") + "\").";
         return false;
     }
-    ArmEmergencyRestore(outputFd, inputFd);
-    EmergencyModesValid = haveModes;
-    if (haveModes)
-        EmergencyModes = original;
+    ArmEmergencyRestore(inputFd, outputFd, haveModes ? &original : nullptr);
     MarkWholeScreenChanged();
     return true;
 }
@@ -482,13 +485,14 @@ void EmergencyRestoreTerminal() {
     EmergencyArmed = 0;
     std::size_t done = 0;
     while (done < EmergencyLength) {
-        const ssize_t written = write(EmergencyFd, EmergencyBytes + done, EmergencyLength - done);
+        const ssize_t written =
+            write(EmergencyOutputFd, EmergencyBytes + done, EmergencyLength - done);
         if (written <= 0)
             break;
         done += static_cast<std::size_t>(written);
     }
     if (EmergencyModesValid)
-        tcsetattr(EmergencyFd, TCSANOW, &EmergencyModes);
+        tcsetattr(EmergencyInputFd, TCSANOW, &EmergencyModes);
 }
 
 std::string TerminalPollKey() {
