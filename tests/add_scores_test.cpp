@@ -257,16 +257,30 @@ TEST(AddScores, RunningCountPastNinetyNine) {
 
 // Through the main menu and the browse screen.
 
-TEST(AddScoresFromBrowse, SavedRoundIsShownWhenTheBrowseReloadsTheGolfer) {
+TEST(AddScoresFromBrowse, SavedRoundsAreShownWhenTheBrowseReloadsTheGolfer) {
+    {
+        Session s;
+        s.WriteGolfers(Club());
+        s.Keys({Any, "2", Enter}).TypeLine("SMI").Key("A");
+        TypeRound(s, NewRound).Keys({"S", "N"});
+        s.Run();
+        EXPECT_TRUE(Shows(s, 10, 2, "D 1: 104   S 1: 94 "));
+        EXPECT_TRUE(Shows(s, 11, 2, "D 2: 103   S 2: 93 "));
+        EXPECT_TRUE(Shows(s, 7, 7, "(5) Total Scores:  4 "));
+        EXPECT_TRUE(Shows(s, 4, 7, "    Record Number: 3 of 3 "));
+        EXPECT_EQ(FieldText(s.Golfers()[1].TotalScores), " 4 ");
+    }
+    // A key other than S first, then a second round and one S for both.
     Session s;
     s.WriteGolfers(Club());
     s.Keys({Any, "2", Enter}).TypeLine("SMI").Key("A");
-    TypeRound(s, NewRound).Keys({"S", "N"});
+    TypeRound(s, NewRound).Keys({"X", "Y"});
+    TypeRound(s, {"105", "95", "72", "125"}).Keys({"S", "N"});
     s.Run();
-    EXPECT_TRUE(Shows(s, 10, 2, "D 1: 104   S 1: 94 ")) << s.Dump();
-    EXPECT_TRUE(Shows(s, 7, 7, "(5) Total Scores:  4 "));
-    EXPECT_TRUE(Shows(s, 4, 7, "    Record Number: 3 of 3 "));
-    EXPECT_EQ(FieldText(s.Golfers()[1].TotalScores), " 4 ");
+    EXPECT_TRUE(Shows(s, 10, 2, "D 1: 105   S 1: 95 "));
+    EXPECT_TRUE(Shows(s, 11, 2, "D 2: 104   S 2: 94 "));
+    EXPECT_TRUE(Shows(s, 7, 7, "(5) Total Scores:  5 "));
+    EXPECT_EQ(FieldText(s.Golfers()[1].TotalScores), " 5 ");
 }
 
 TEST(AddScoresFromBrowse, UnsavedRoundsAreGoneWhenTheBrowseReloads) {
