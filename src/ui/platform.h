@@ -6,6 +6,7 @@
 // one character for an ordinary key, or character 0 and the PC scan code for an extended key.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -23,7 +24,7 @@ struct PlatformState {
     std::optional<ClockReading> fixedClock;  // the clock a test gives; the system clock otherwise
     int bellCount = 0;                 // bells sounded, for tests
     int toneCount = 0;                 // tones started, for tests
-    volatile bool stopRequested = false;  // set from a signal handler (Ctrl-C, hang-up, kill)
+    volatile std::sig_atomic_t stopRequested = 0;  // set from a signal handler (Ctrl-C, hang-up, kill)
 };
 
 extern PlatformState Platform;  // the one platform; set up by the program's entry or a test
