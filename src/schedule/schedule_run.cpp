@@ -34,7 +34,7 @@ void PrintRuleLine(int column, int length) {
     EndLine(PrinterOut);
 }
 
-// The time value of a time text, when it fits the 16 bits a time value has.
+// A whole number as a time value, when it fits the 16 bits a time value has.
 std::optional<std::int16_t> TimeValueOf(long value) {
     if (value < std::numeric_limits<std::int16_t>::min() ||
         value > std::numeric_limits<std::int16_t>::max()) {
