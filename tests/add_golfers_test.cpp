@@ -51,16 +51,6 @@ std::string Bytes(std::initializer_list<int> bytes) {
     return text;
 }
 
-// The cells from (row, column) hold the text; on failure, what they hold and the whole screen.
-testing::AssertionResult Shows(const Session& s, int row, int column, std::string_view text) {
-    const std::string found = s.At(row, column, text);
-    if (found == text)
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "row " << row << " column " << column << ": \""
-                                       << Utf8(found) << "\" instead of \"" << Utf8(text) << "\"\n"
-                                       << s.Dump();
-}
-
 bool ShowsTitleScreen(const Session& s) {
     return s.At(2, 23, "       A D D    R E C O R D S       ") ==
                "       A D D    R E C O R D S       " &&

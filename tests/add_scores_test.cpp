@@ -16,15 +16,6 @@ namespace {
 
 using namespace keys;
 
-testing::AssertionResult Shows(const Session& s, int row, int column, std::string_view text) {
-    const std::string found = s.At(row, column, text);
-    if (found == text)
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "row " << row << " column " << column << ": \""
-                                       << Utf8(found) << "\" instead of \"" << Utf8(text) << "\"\n"
-                                       << s.Dump();
-}
-
 struct TypedRound {
     std::string date, score, rating, slope;
 };

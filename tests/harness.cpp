@@ -138,6 +138,14 @@ void Session::WriteGolfers(const std::vector<GolferRecord>& golfers) const {
     }
 }
 
+testing::AssertionResult Shows(const Session& s, int row, int column, std::string_view text) {
+    const std::string found = s.At(row, column, text);
+    if (found == text) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "row " << row << " column " << column << ": \""
+                                       << Utf8(found) << "\" instead of \"" << Utf8(text) << "\"\n"
+                                       << s.Dump();
+}
+
 GolferRecord MakeGolfer(std::string_view key, std::string_view last, std::string_view first,
                         std::string_view startDate, std::vector<TestRound> rounds) {
     GolferRecord golfer;

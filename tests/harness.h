@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "shell/run.h"
 #include "store/golfer_record.h"
 #include "ui/platform.h"
@@ -87,6 +89,10 @@ private:
     std::filesystem::path previous_;
     std::vector<std::string> pending_;
 };
+
+// EXPECT_TRUE(Shows(s, row, column, text)): the cells from (row, column) hold the text; a
+// failure names what they hold and shows the whole screen.
+testing::AssertionResult Shows(const Session& s, int row, int column, std::string_view text);
 
 // A golfer for fixtures: key, last and first name, start date, and rounds (newest first) of
 // (date, score, course rating, slope). TotalScores is the number of rounds given.
