@@ -333,6 +333,31 @@ TEST(BrowseReload, TwoGolfersWithOneKeyNameAreEachShownAndMarkedByPosition) {
     EXPECT_EQ(MarkInFile(s, 3), '*');
 }
 
+// Through the change-record screen (command R): its keys are Enter to begin, any key for a
+// change, the field number, the new value, then S to save or Esc to quit.
+TEST(BrowseCommands, ChangesLeftUnsavedAreGoneWhenTheGolferIsShownAgain) {
+    Session s;
+    s.WriteGolfers(Club());
+    FindGolfer(s, "ada").Keys({"R", Enter, "X"}).TypeLine("3").TypeLine("Newname").Key(Esc).Run();
+    EXPECT_EQ(s.At(6, 7, "(3) Last Name: Adams "), "(3) Last Name: Adams ") << s.Dump();
+    EXPECT_EQ(Utf8(s.Row(4)), PositionRow("    Record Number: 1 of 5 "));
+    EXPECT_EQ(s.Text(23), "           Press <R> to revise a Record, <Esc> to exit to MAIN MENU.");
+}
+
+TEST(BrowseCommands, BrowseStaysWithAGolferWhoseSavedKeyMovesItInKeyOrder) {
+    Session s;
+    s.WriteGolfers(Club());
+    FindGolfer(s, "ada").Keys({"R", Enter, "X"}).TypeLine("1").TypeLine("zed").Key("S").Run();
+    EXPECT_EQ(ShownKey(s), "ZED") << s.Dump();
+    EXPECT_EQ(TrimmedField(s.Golfers()[1].KeyName), "ZED");
+    EXPECT_EQ(Utf8(s.Row(4)), PositionRow("    Record Number: 5 of 5 "));
+
+    FindGolfer(s, "zed").Keys({"R", Enter, "X"}).TypeLine("1").TypeLine("abel").Keys({"S", PgDn});
+    s.Run();
+    EXPECT_EQ(ShownKey(s), "JONES") << s.Dump();  // ABEL is first now, JONES second
+    EXPECT_EQ(Utf8(s.Row(4)), PositionRow("    Record Number: 2 of 5 "));
+}
+
 TEST(ToggleMarkRoutine, WritesTheGolferOfIndexPosAndShowsIt) {
     Session s;
     s.WriteGolfers(Club());

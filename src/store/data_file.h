@@ -27,5 +27,5 @@ void ReadRecord(long n, GolferRecord& record);
 void WriteRecord(long n, const GolferRecord& record);
 // Reads records first..first + count - 1 as raw bytes in one read (for building the index).
 void ReadRecordBytes(long first, long count, std::vector<std::uint8_t>& bytes);
-// Records read from the file so far in this run (for benchmarks that count reads).
+// Records read from the file so far in this run, for benchmarks and tests that count reads.
 long DataFileReadCount();
