@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "club_fixture.h"
 #include "handicap/show_record.h"
 #include "screens/browse_records.h"
 #include "shell/wait_key.h"
@@ -28,58 +29,19 @@ namespace {
 
 constexpr long ClubSize = 100000;
 
-// A golfer with a full card of 20 rounds, its values varying from golfer to golfer.
-GolferRecord BenchGolfer(long i) {
-    GolferRecord golfer;
-    // A multiplicative scramble gives distinct keys out of file order.
-    const unsigned long key = (static_cast<unsigned long>(i) * 2654435761UL) % 100000007UL;
-    SetField(golfer.KeyName, "G" + std::to_string(key));
-    SetField(golfer.LastName, "Lastname" + std::to_string(i % 1000));
-    SetField(golfer.FirstName, "First" + std::to_string(i % 100));
-    SetField(golfer.StartDate, "01/02/24");
-    SetTotalScores(golfer, RoundsPerRecord);
-    golfer.Handicap = static_cast<float>(i % 300) / 10.0f;
-    for (int k = 1; k <= RoundsPerRecord; ++k) {
-        RoundEntry& round = Round(golfer, k);
-        round.RoundDate = static_cast<std::int16_t>(100 + (i + k) % 1100);
-        round.Score = static_cast<std::int16_t>(68 + (i * 7 + k) % 40);
-        round.CourseRating = 68.0f + static_cast<float>((i + k) % 60) / 10.0f;
-        round.Slope = static_cast<float>(105 + (i * 3 + k) % 40);
-    }
-    return golfer;
-}
-
-// A directory holding the club file, made current and indexed as at start-up, with a scripted
-// platform so nothing is drawn on a terminal and the clock stands still.
+// The club file, made current and indexed as at start-up, with a scripted platform so nothing
+// is drawn on a terminal and the clock stands still.
 class IndexedClub {
-  public:
-    IndexedClub() {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("fairlow-browse-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir_);
-        {
-            std::ofstream out(dir_ / DataFileName, std::ios::binary | std::ios::trunc);
-            for (long i = 0; i < ClubSize; ++i) {
-                const RecordBytes bytes = EncodeRecord(BenchGolfer(i));
-                out.write(reinterpret_cast<const char*>(bytes.data()), RecordLength);
-            }
-        }
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
+public:
+    IndexedClub() : directory_(ClubSize) {
         Platform.scripted = true;
         Platform.fixedClock = ClockReading{2024, 3, 7, 9, 5, 3};
         BuildKeyIndex();
     }
-    ~IndexedClub() {
-        CloseDataFile();
-        std::error_code ignored;
-        std::filesystem::current_path(previous_, ignored);
-        std::filesystem::remove_all(dir_, ignored);
-    }
+    ~IndexedClub() { CloseDataFile(); }
 
-  private:
-    std::filesystem::path dir_;
-    std::filesystem::path previous_;
+private:
+    ClubDirectory directory_;
 };
 
 // Prefixes of keys spread over the whole index: the first five characters of every 97th key.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "club_fixture.h"
 #include "reports/print_list.h"
 #include "shell/run.h"
 #include "store/data_file.h"
@@ -22,42 +23,6 @@
 
 namespace {
 
-// A directory holding a "Scores.Ran" of n golfers with keys in no particular order, made
-// current for as long as it lives.
-class ClubDirectory {
-  public:
-    explicit ClubDirectory(long golfers) {
-        previous_ = std::filesystem::current_path();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("fairlow-list-bench-" + std::to_string(getpid()) + "-" + std::to_string(golfers));
-        std::filesystem::create_directories(dir_);
-        std::ofstream out(dir_ / DataFileName, std::ios::binary | std::ios::trunc);
-        for (long i = 0; i < golfers; ++i) {
-            // A multiplicative scramble gives distinct keys out of order.
-            const unsigned long key = (static_cast<unsigned long>(i) * 2654435761UL) % 100000007UL;
-            GolferRecord golfer;
-            SetField(golfer.KeyName, "G" + std::to_string(key));
-            SetField(golfer.LastName, "Last" + std::to_string(key));
-            SetField(golfer.FirstName, "First");
-            SetField(golfer.StartDate, "01/01/24");
-            SetTotalScores(golfer, 12);
-            golfer.Handicap = 14.46f;
-            const RecordBytes bytes = EncodeRecord(golfer);
-            out.write(reinterpret_cast<const char*>(bytes.data()), RecordLength);
-        }
-        out.close();
-        std::filesystem::current_path(dir_);
-    }
-    ~ClubDirectory() {
-        std::error_code ignored;
-        std::filesystem::current_path(previous_, ignored);
-        std::filesystem::remove_all(dir_, ignored);
-    }
-
-  private:
-    std::filesystem::path dir_;
-    std::filesystem::path previous_;
-};
 
 void IndexTheClub() {
     ResetProgramState();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "club_fixture.h"
 #include "reports/delete_marked.h"
 #include "store/data_file.h"
 #include "store/golfer_record.h"
@@ -20,58 +21,19 @@
 
 namespace {
 
-// A directory holding "Club.master": n golfers with scrambled keys, every tenth one marked.
-class ClubDirectory {
-  public:
-    explicit ClubDirectory(long golfers) {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("fairlow-purge-bench-" + std::to_string(getpid()) + "-" + std::to_string(golfers));
-        std::filesystem::create_directories(dir_);
-        std::ofstream out(dir_ / "Club.master", std::ios::binary | std::ios::trunc);
-        for (long i = 0; i < golfers; ++i) {
-            GolferRecord golfer;
-            const unsigned long key = (static_cast<unsigned long>(i) * 2654435761UL) % 100000007UL;
-            SetField(golfer.KeyName, "G" + std::to_string(key));
-            SetField(golfer.LastName, "Lastname");
-            SetField(golfer.FirstName, "First");
-            SetTotalScores(golfer, 20);
-            for (RoundEntry& round : golfer.Rounds) {
-                round.Score = 85;
-                round.CourseRating = 70.5f;
-                round.Slope = 113;
-            }
-            golfer.Handicap = 14.5f;
-            if (i % 10 == 0)
-                golfer.Mark[0] = '*';
-            const RecordBytes bytes = EncodeRecord(golfer);
-            out.write(reinterpret_cast<const char*>(bytes.data()), RecordLength);
-        }
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
-    }
-    ~ClubDirectory() {
-        std::error_code ignored;
-        std::filesystem::current_path(previous_, ignored);
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    // A fresh "Scores.Ran" from the master, and no log.
-    void LayOutClub() const {
-        std::filesystem::copy_file("Club.master", "Scores.Ran",
-                                   std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::remove("DELETED.seq");
-    }
-
-  private:
-    std::filesystem::path dir_;
-    std::filesystem::path previous_;
-};
+// A fresh "Scores.Ran" from the club's master copy, and no log.
+void LayOutClub() {
+    std::filesystem::copy_file("Club.master", "Scores.Ran",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove("DELETED.seq");
+}
 
 void BM_DeleteMarked(benchmark::State& state) {
-    ClubDirectory club(state.range(0));
+    ClubDirectory club(state.range(0), "Club.master");
     Platform.scripted = true;  // nothing is drawn on a terminal
     for (auto _ : state) {
         state.PauseTiming();
-        club.LayOutClub();
+        LayOutClub();
         BuildKeyIndex();  // as at start-up
         Platform.scriptKeys = {"\r", " "};
         state.ResumeTiming();
@@ -86,11 +48,11 @@ void BM_DeleteMarked(benchmark::State& state) {
 
 // The floor: the file copied once under a new name, flushed, and renamed over the old one.
 void BM_CopyFileOnceFloor(benchmark::State& state) {
-    ClubDirectory club(state.range(0));
+    ClubDirectory club(state.range(0), "Club.master");
     std::vector<char> bytes(static_cast<std::size_t>(state.range(0)) * RecordLength);
     for (auto _ : state) {
         state.PauseTiming();
-        club.LayOutClub();
+        LayOutClub();
         state.ResumeTiming();
         const int in = open("Scores.Ran", O_RDONLY);
         const ssize_t got = read(in, bytes.data(), bytes.size());
@@ -107,9 +69,9 @@ void BM_CopyFileOnceFloor(benchmark::State& state) {
 
 // One read per golfer in key order, the purge's way of loading each golfer through its entry.
 void BM_ReadEachGolferInKeyOrder(benchmark::State& state) {
-    ClubDirectory club(state.range(0));
+    ClubDirectory club(state.range(0), "Club.master");
     Platform.scripted = true;
-    club.LayOutClub();
+    LayOutClub();
     BuildKeyIndex();
     GolferRecord record;
     for (auto _ : state) {
