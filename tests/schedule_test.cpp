@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "schedule/schedule_menu.h"
 #include "ui/screen.h"
 
 namespace {
@@ -172,6 +173,33 @@ TEST(ScheduleOptions, LetterMReachesTheOptionsToo) {
     Session s;
     s.Keys({Any, "M"}).Run();
     EXPECT_EQ(s.Text(2), std::string(17, ' ') + " T E E O F F   S C H E D U L E  O P T I O N S");
+}
+
+// The first-tee schedule leaves its last screen standing when it returns; the two other
+// schedules clear the screen on their way out.
+TEST(ScheduleOptions, OnlyTheTwoTeeAndShotgunSchedulesClearTheScreenAfterwards) {
+    for (const std::string option : {"1", "2", "3"}) {
+        SCOPED_TRACE("option " + option);
+        Session s;
+        s.TypeLine(option).TypeLine("03/15/24").TypeLine("Fairlow Links").TypeLine("0800");
+        if (option == "1")
+            s.TypeLine("");
+        s.TypeLine("ZZ");
+        bool returned = false;
+        s.RunScreen("", [&] {
+            ScheduleMenu();
+            returned = true;
+        });
+        ASSERT_TRUE(returned) << s.Dump();
+        if (option == "1") {
+            EXPECT_TRUE(Shows(s, 14, 2, " First player in foursome. Enter ZZ to halt entry: ? ZZ"));
+        } else {
+            for (int row = 1; row <= 25; ++row)
+                EXPECT_EQ(s.Text(row), "") << row << "\n" << s.Dump();
+            EXPECT_EQ(s.CursorRow(), 1);
+            EXPECT_EQ(s.CursorColumn(), 1);
+        }
+    }
 }
 
 // "ZZ" or "zz" as the very first player: a page with its heading and footer, no schedule line.
