@@ -148,6 +148,36 @@ TEST(CorrectScoresScreen, EachItemAsksForTheRoundOnRow21AndTheValueOnRow22) {
     }
 }
 
+// After an item, rows 21 to 23 are blanked from column 10 to column 76 only: what lies left
+// or right of that stays until the menu clears the rows.
+TEST(CorrectScoresScreen, AfterEachItemRows21To23AreBlankedFromColumn10For67Columns) {
+    const std::string scorePrompt = "Enter number of Score to be corrected: ? ";
+    {
+        // The round answer runs on to column 80; the value prompt and answer are on row 22.
+        Session s;
+        s.WriteGolfers(Club());
+        s.Keys({Enter, "X"});
+        Item(s, "3" + std::string(20, ' ') + "wxyz", "201");
+        RunCorrect(s);
+        EXPECT_EQ(s.Row(21), std::string(9, ' ') + scorePrompt + std::string(26, ' ') + "wxyz")
+            << s.Dump();
+        EXPECT_EQ(s.Text(22), "");
+        EXPECT_EQ(s.Text(23), "");
+    }
+    {
+        // A refused round answer leaves "Redo from start" on row 22 and the prompt asked anew
+        // at column 1 of row 23; their first nine columns stay.
+        Session s;
+        s.WriteGolfers(Club());
+        s.Keys({Enter, "X"}).TypeLine("1,2");
+        Item(s, "3", "201");
+        RunCorrect(s);
+        EXPECT_EQ(s.Text(21), std::string(9, ' ') + scorePrompt.substr(0, 40)) << s.Dump();
+        EXPECT_EQ(s.Text(22), "Redo from");
+        EXPECT_EQ(s.Text(23), "Enter num");
+    }
+}
+
 TEST(CorrectScoresSave, EnterThenSSavesTheHandicapOfTheGolfersOwnRoundsAndWaitsForAKey) {
     Session s;
     std::vector<GolferRecord> club = Club();
