@@ -113,6 +113,29 @@ TEST(ChangeRecordScreen, TitleMenuAndPrompts) {
     }
 }
 
+// A field number refused for its comma is asked again on row 23. The key-name prompt blanks
+// rows 21 to 23 first; the other field prompts blank rows 21 and 22 only.
+TEST(ChangeRecordScreen, KeyPromptBlanksRows21To23AndTheOtherFieldPromptsRows21And22) {
+    const std::string fieldPrompt = "Enter the number of the field to change ( 1 to 5):? ";
+    struct Case {
+        std::string field;
+        std::string row22;
+        std::string row23;
+    };
+    const Case cases[] = {{"1", "      (1) New Key Name:", ""},
+                          {"2", "      (2) New Date:", fieldPrompt + "2"},
+                          {"5", "      (5) New Total Scores:", fieldPrompt + "5"}};
+    for (const Case& c : cases) {
+        Session s;
+        s.WriteGolfers(Club());
+        s.Keys({Enter, "X"}).TypeLine("1,2").TypeLine(c.field);
+        EXPECT_FALSE(RunChange(s, "SMITH"));
+        EXPECT_EQ(s.Text(21), "") << c.field << "\n" << s.Dump();
+        EXPECT_EQ(s.Text(22), c.row22) << c.field;
+        EXPECT_EQ(s.Text(23), c.row23) << c.field;
+    }
+}
+
 TEST(ChangeRecordFields, EachAnswerIsStoredCutOrPaddedToItsFieldAndShown) {
     struct Case {
         std::string field;
