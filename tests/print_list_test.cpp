@@ -329,6 +329,24 @@ TEST(PrintList, LeavesTheLastGolferInHand) {
     EXPECT_EQ(LastKey, KeyEnter);  // the key that started the printout
 }
 
+TEST(PrintList, AnyKeyButEscOnTheEntryScreenStartsThePrintout) {
+    struct Case {
+        std::string key;
+        std::string lastKey;  // the key as the key reader hands it on
+    };
+    const Case cases[] = {{"n", "N"}, {"y", "Y"}, {" ", " "}, {PgDn, PgDn}, {F1, F1}};
+    for (const Case& c : cases) {
+        Session s;
+        s.WriteGolfers(NumberedGolfers(2));
+        s.TypeLine("hilltop").TypeLine("Mar 7 2024").Key(c.key);
+        s.RunScreen("", [] { PrintList(RecordBuffer); });
+        EXPECT_EQ(s.Printed(),
+                  Heading("HILLTOP", "Mar 7 2024") + NumberedLine(1) + NumberedLine(2) + Closing())
+            << "key [" << c.key << "]";
+        EXPECT_EQ(LastKey, c.lastKey) << "key [" << c.key << "]";
+    }
+}
+
 TEST(PrintList, EveryGolferOnceWhenKeysRepeatOrSortOutOfSearchOrder) {
     // Files made elsewhere: the same key name twice, and a key with a byte below the blank, so
     // the padded sort order and the trimmed search order disagree and a search by key misses it.

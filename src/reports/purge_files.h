@@ -76,6 +76,8 @@ void PutFilterRecord(FilterFile& file, const GolferRecord& record);
 void FinishFilterFile(FilterFile& file, const std::vector<std::uint8_t>& tail);
 
 // The bytes of a partial record at the end of "Scores.Ran" (none when its length is whole).
+// They are no golfer and are never read, but the purge carries them over as every append to
+// the golfer file does: bytes another program left there are not the purge's to destroy.
 std::vector<std::uint8_t> DataFileTail();
 
 // The log line of a dropped golfer: 47 comma-separated fields and CR LF.
