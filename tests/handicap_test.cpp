@@ -80,6 +80,20 @@ std::vector<TestRound> TwentyRounds() {
     return Rounds(scores, 70.5f, 113.0f);
 }
 
+// Twenty rounds on courses of differing ratings and slopes. Each step of the calculation rounds
+// to a 32-bit float (the differential, every partial sum, the average, the product with 0.96f);
+// summing in double, skipping the rounding of the average, scaling by the double 0.96 or
+// forming the differential in float arithmetic would each give a neighbouring float instead.
+std::vector<TestRound> MixedRounds() {
+    return {{0, 75, 72.4f, 134.0f},  {0, 82, 70.7f, 126.0f},  {0, 88, 72.4f, 109.0f},
+            {0, 81, 72.4f, 119.0f},  {0, 101, 70.7f, 119.0f}, {0, 99, 70.1f, 126.0f},
+            {0, 100, 71.7f, 117.0f}, {0, 88, 71.7f, 134.0f},  {0, 78, 73.1f, 134.0f},
+            {0, 86, 70.1f, 143.0f},  {0, 77, 69.3f, 131.0f},  {0, 82, 73.1f, 117.0f},
+            {0, 81, 71.7f, 126.0f},  {0, 85, 70.7f, 131.0f},  {0, 96, 73.1f, 117.0f},
+            {0, 90, 70.1f, 121.0f},  {0, 82, 70.7f, 117.0f},  {0, 91, 68.9f, 119.0f},
+            {0, 75, 69.3f, 109.0f},  {0, 76, 68.9f, 143.0f}};
+}
+
 TEST(HandicapCalculation, WorkedExamplesStoredAndShown) {
     const std::vector<HandicapCase> cases = {
         {"slope 113", Rounds(FiveScores, 70.5f, 113.0f), " 5 ", 16.799999237060547, "16.8", " 5 ",
@@ -100,6 +114,8 @@ TEST(HandicapCalculation, WorkedExamplesStoredAndShown) {
         // Seven rounds: the two lowest, 17.5 and 19.5, average 18.5.
         {"seven rounds average two", Rounds({90, 92, 88, 95, 91, 99, 97}, 70.5f, 113.0f), " 7 ",
          17.760000228881836, "17.8", " 7 ", "2"},
+        {"twenty mixed rounds rounded step by step", MixedRounds(), " 20", 6.781119346618652,
+         " 6.8", " 20", "10"},
     };
     for (const HandicapCase& c : cases) {
         SCOPED_TRACE(c.name);
