@@ -150,6 +150,14 @@ TEST_F(PrinterWriter, NextZoneMovesToZoneStartsAndEndsTheLineFromFiftySeven) {
                              std::string(14, ' ') + "c\r\n" + std::string(56, ' ') + "\r\nd\r\n");
 }
 
+TEST_F(PrinterWriter, TabBeyondTheLineStopsAtItsLastColumn) {
+    WriteText(PrinterOut, "a");
+    TabTo(PrinterOut, 200);  // must not write blanks for ever
+    WriteText(PrinterOut, "b");
+    EndLine(PrinterOut);
+    EXPECT_EQ(Printed(), "a" + std::string(78, ' ') + "b\r\n\r\n");
+}
+
 TEST_F(PrinterWriter, NumbersAndPictureAreItemsUnderTheFitRule) {
     WriteText(PrinterOut, std::string(76, '-'));
     WriteNumber(PrinterOut, -123);  // "-123 " needs 5 columns, 4 left
@@ -180,6 +188,18 @@ TEST(ScreenWriter, CharacterPastColumnEightyGoesToTheNextRow) {
     WriteText(ScreenOut, std::string(82, 'q'));  // over-long item runs on into row 8
     EXPECT_EQ(ScreenRowText(8), "qq");
     EXPECT_EQ(ScreenRowText(3).substr(78), "ab");
+}
+
+TEST(ScreenWriter, TabBeyondTheLineStopsAtItsLastColumn) {
+    ClearScreen();
+    MoveCursor(4, 1);
+    WriteText(ScreenOut, "a");
+    TabTo(ScreenOut, 81);
+    EXPECT_EQ(Screen.cursorRow, 4);
+    EXPECT_EQ(Screen.cursorColumn, 80);
+    WriteText(ScreenOut, "b");
+    EXPECT_EQ(ScreenRowText(4), "a" + std::string(78, ' ') + "b");
+    EXPECT_EQ(ScreenRowText(5), "");
 }
 
 }  // namespace

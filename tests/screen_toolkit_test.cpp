@@ -88,6 +88,40 @@ TEST_F(Toolkit, DrawBoxOutlinesAndLeavesTheInside) {
     EXPECT_EQ(Row(8), std::string(24, ' ') + "│inside" + std::string(23, ' ') + "│");
 }
 
+TEST_F(Toolkit, CornersComeFirstBottomAfterTop) {
+    // With top and bottom on one row the bottom corners, drawn after the top ones, are what
+    // stays; the line between them is drawn last.
+    DrawBox(5, 10, 5, 20);
+    EXPECT_EQ(Row(5), std::string(9, ' ') + "└─────────┘");
+    DrawDoubleBox(6, 10, 6, 20);
+    EXPECT_EQ(Row(6), std::string(9, ' ') + "╚═════════╝");
+    // Corners in one column leave no room for a line, and drawing them is no failure.
+    DrawBox(8, 30, 10, 30);
+    EXPECT_EQ(Row(8), std::string(29, ' ') + "┐");
+    EXPECT_EQ(Row(9), std::string(29, ' ') + "│");
+    EXPECT_EQ(Row(10), std::string(29, ' ') + "┘");
+}
+
+TEST_F(Toolkit, OnlyTheSingleBoxEndsItsBottomLine) {
+    struct Case {
+        const char* routine;
+        void (*draw)();
+        int row;
+        int column;
+    };
+    const Case cases[] = {
+        {"DrawBox", [] { DrawBox(21, 10, 23, 71); }, 24, 1},
+        {"DrawDoubleBox", [] { DrawDoubleBox(1, 1, 20, 80); }, 20, 80},
+        {"DrawBanner", [] { DrawBanner(10, 20, 14, 61); }, 16, 63},  // the full-block ring
+    };
+    for (const Case& c : cases) {
+        ClearScreen();
+        c.draw();
+        EXPECT_EQ(Screen.cursorRow, c.row) << c.routine;
+        EXPECT_EQ(Screen.cursorColumn, c.column) << c.routine;
+    }
+}
+
 TEST_F(Toolkit, MessageBoxShortTextKeepsTheBoxAndEndsCleared) {
     Press({Any});
     // The box is drawn, then the key clears it again; stop before the key to see the box.

@@ -61,6 +61,8 @@ void WritePicture(LineWriter& writer, float value) { WriteItem(writer, PictureFo
 
 void TabTo(LineWriter& writer, int column) {
     if (column < 1) column = 1;
+    // A line has no column past its last one; tabbing beyond it would write blanks for ever.
+    if (column > LineWidth) column = LineWidth;
     if (CurrentColumn(writer) > column) EndLine(writer);
     while (CurrentColumn(writer) < column) PutChar(writer, ' ');
 }

@@ -51,7 +51,8 @@ void DrawOutline(int top, int left, int bottom, int right, const BoxGlyphs& g, b
         PutGlyph(row, left, g.vertical);
         PutGlyph(row, right, g.vertical);
     }
-    const std::string line(static_cast<std::size_t>(right - left - 1),
+    // Corners in the same or neighbouring columns leave no room for a line between them.
+    const std::string line(static_cast<std::size_t>(right - left > 1 ? right - left - 1 : 0),
                            static_cast<char>(g.horizontal));
     MoveCursor(top, left + 1);
     WriteText(ScreenOut, line);
