@@ -260,6 +260,16 @@ TEST_F(Index, ExactSearchComparesTrimmedKeys) {
     EXPECT_EQ(ExactKeyPosition("NOBODY"), 0);
 }
 
+TEST_F(Index, ExactSearchPassesLongerAndShorterKeysProbedFirst) {
+    // Six keys: the halving probes SMITHERS (3), then ASMITH (1), then SMITH (2).
+    Build({"ZED", "SMITHERS", "YORK", "SMITH", "XAVIER", "ASMITH"});
+    GolferRecord golfer;
+    ASSERT_TRUE(FindExactKey("SMITH", golfer));
+    EXPECT_EQ(IndexPos, 2);
+    EXPECT_EQ(TrimmedField(golfer.KeyName), "SMITH");
+    EXPECT_EQ(TrimmedField(golfer.LastName), "SMITH");
+}
+
 TEST_F(Index, AddedEntryTakesItsPlaceInKeyOrder) {
     Build({"CAT", "ANT", "EEL"});
     AddIndexEntry(4, MakeGolfer("BEE").KeyName);

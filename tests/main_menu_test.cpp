@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "shell/wait_key.h"
 #include "store/golfer_record.h"
 #include "ui/screen.h"
 
@@ -65,8 +66,22 @@ TEST(MainMenu, ShowsTheRecordCountTheChoicesAndTheClock) {
     const std::string selection = " Enter a Selection (1 - 7)  or <Letter> of selection ";
     EXPECT_EQ(s.At(5, 14, selection), selection);
     EXPECT_EQ(s.At(6, 29, " Or press <Esc> to quit "), " Or press <Esc> to quit ");
-    EXPECT_EQ(s.Row(9).substr(19, 45), "1 - <I>nsert new Golfers into the data files ");
-    EXPECT_EQ(s.Row(16).substr(19, 17), "7 - Exit Program.");
+    const char* choices[] = {
+        "1 - <I>nsert new Golfers into the data files ",
+        "2 - <A>dd Scores to an existing record.",
+        "3 - <P>rint All Records",
+        "4 - <M>ake a schedule.",
+        "5 - <B>rowse, print, mark, unmark a golfer's record",
+        "5 - <C>hange a record, correct Scores.",
+        "6 - <D>elete a marked golf record",
+        "7 - Exit Program.",
+    };
+    for (int row = 9; row <= 16; ++row) {
+        const std::string choice = choices[row - 9];
+        std::string inside = std::string(18, ' ') + choice;  // columns 2 to 79
+        inside.resize(78, ' ');
+        EXPECT_EQ(s.Row(row).substr(1, 78), inside) << row;
+    }
     EXPECT_FALSE(Screen.cursorVisible);
     // The frame: title-bar dividers and the bottom border.
     EXPECT_EQ(Utf8(s.Row(1).substr(0, 1)), "╔");
@@ -99,6 +114,73 @@ TEST(MainMenu, TheKeyThatDismissesTheMessageIsNotActedOn) {
     EXPECT_EQ(s.Text(22), "");
     const std::string count = "There are currently 0 records in the file ";
     EXPECT_EQ(s.At(4, 20, count), count);
+}
+
+TEST(MainMenu, EachChoiceOpensItsScreenInEitherCase) {
+    struct Case {
+        const char* key;
+        const char* title;  // on row 2 of the screen the choice opens
+    };
+    const char* adding = "A D D    R E C O R D S";
+    const char* browsing = "B R O W S E    R E C O R D S";
+    const char* listing = "P R I N T  E N T I R E  L I S T";
+    const char* scheduling = "T E E O F F   S C H E D U L E";
+    const char* deleting = "F I L T E R   R E C O R D S";
+    const Case cases[] = {
+        {"1", adding},     {"i", adding},     {"I", adding},     {"2", browsing},
+        {"a", browsing},   {"5", browsing},   {"b", browsing},   {"C", browsing},
+        {"c", browsing},   {"3", listing},    {"p", listing},    {"4", scheduling},
+        {"m", scheduling}, {"6", deleting},   {"d", deleting},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        s.WriteGolfers({MakeGolfer("SMITH")});
+        const RunResult result = s.Keys({Any, c.key}).Run();
+        EXPECT_EQ(result.end, RunEnd::ScriptEnded) << c.key;
+        EXPECT_NE(s.Text(2).find(c.title), std::string::npos) << c.key << "\n" << s.Dump();
+        EXPECT_EQ(Platform.bellCount, 0) << c.key;
+    }
+}
+
+TEST(KeyReader, UpperCasesOrdinaryKeysOnlyAndWritesTheClockEvenWhenAKeyWaits) {
+    struct Case {
+        std::string key;
+        std::string lastKey;
+    };
+    const Case cases[] = {
+        {"s", "S"},
+        {"Z", "Z"},
+        {"\x82", "\x82"},  // a code page 437 letter is not one of a to z
+        {"{", "{"},
+        {std::string("\0i", 2), std::string("\0i", 2)},  // Alt+F2 is not PgUp
+        {std::string("\0q", 2), std::string("\0q", 2)},  // Alt+F10 is not PgDn
+        {PgDn, PgDn},
+    };
+    for (const Case& c : cases) {
+        ClearScreen();
+        Platform.scripted = true;
+        Platform.fixedClock = TestClock();
+        Platform.scriptKeys.assign({c.key});
+        MoveCursor(7, 12);
+        WaitKeyWithClock();
+        EXPECT_EQ(LastKey, c.lastKey);
+        EXPECT_EQ(ScreenRowText(2),
+                  std::string(5, ' ') + "03/07/24" + std::string(54, ' ') + "09:05:03");
+        EXPECT_FALSE(Screen.cursorVisible);
+        // The clock does not take the cursor away from a screen that asked mid-line.
+        EXPECT_EQ(Screen.cursorRow, 7);
+        EXPECT_EQ(Screen.cursorColumn, 12);
+    }
+}
+
+TEST(KeyReader, PollsUntilAKeyComes) {
+    ClearScreen();
+    Platform.scripted = true;
+    Platform.fixedClock = TestClock();
+    Platform.scriptKeys.assign({NoKey, NoKey, "x"});
+    WaitKeyWithClock();
+    EXPECT_EQ(LastKey, "X");
+    EXPECT_TRUE(Platform.scriptKeys.empty());
 }
 
 TEST(MainMenu, EscAndSevenEndTheProgramAndClearTheScreen) {

@@ -34,7 +34,10 @@ static void WriteClock() {
 void WaitKeyWithClock() {
     ShowCursor(false);
     for (;;) {
-        LastKey = UpperCased(PollKey());
+        // Only an ordinary key is upper-cased: the scan code of an extended key is kept as it
+        // came, so Alt+F2 (scan code 105, an "i") never reads as PgUp (73, an "I").
+        LastKey = PollKey();
+        if (LastKey.size() == 1) LastKey = UpperCased(LastKey);
         WriteClock();
         if (!LastKey.empty()) return;
         WaitForKeyOrNextSecond();

@@ -96,6 +96,9 @@ void SortKeyIndex() {
         std::rotate(place, last - 1, last);
         return;
     }
+    // A merge sort, not a diminishing-gap exchange sort: the exchange passes can grow with the
+    // square of the count on a 100,000-golfer file. Distinct keys end in the same order either
+    // way; equal keys, which the screens never create, keep their file order.
     std::stable_sort(first, last, KeyLess);
 }
 
