@@ -178,6 +178,24 @@ TEST(CorrectScoresScreen, AfterEachItemRows21To23AreBlankedFromColumn10For67Colu
     }
 }
 
+// A pass ends with the whole screen cleared, so the menu after it draws the frame, the title
+// and the record anew.
+TEST(CorrectScoresScreen, TheMenuAfterAPassRedrawsFrameTitleAndRecord) {
+    Session s;
+    s.WriteGolfers(Club());
+    SkipAll(s.Key(Enter));
+    RunCorrect(s);
+    EXPECT_EQ(Utf8(s.Text(1)),
+              "╔══════════════╦════════════════════════════════════════════════╦══════════════╗");
+    EXPECT_EQ(Utf8(s.Text(2)), "║    03/07/24  ║    " + Title + "    ║  09:05:03    ║") << s.Dump();
+    EXPECT_EQ(Utf8(s.Text(3)),
+              "╠══════════════╩════════════════════════════════════════════════╩══════════════╣");
+    EXPECT_EQ(Utf8(s.Text(20)),
+              "╚══════════════════════════════════════════════════════════════════════════════╝");
+    EXPECT_EQ(s.At(5, 7, "(1) Key Name: SMITH"), "(1) Key Name: SMITH");
+    EXPECT_EQ(s.Text(21), "      Press <S> to save this record as shown and display new handicap");
+}
+
 TEST(CorrectScoresSave, EnterThenSSavesTheHandicapOfTheGolfersOwnRoundsAndWaitsForAKey) {
     Session s;
     std::vector<GolferRecord> club = Club();
