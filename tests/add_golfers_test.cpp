@@ -272,6 +272,18 @@ TEST(AddGolfers, RoundCountErrorsAndRounding) {
     EXPECT_EQ(FieldText(s.Golfers()[0].TotalScores), " 4 ");
 }
 
+// A first name typed far past its field runs on down the work area; the rows of the count
+// prompt and the first round are blanked before the count is asked.
+TEST(AddGolfers, RowsEightAndNineAreBlankedBeforeTheCount) {
+    Session s;
+    TypeIdentity(StartAdding(s), "JONES", "01/02/24", "Jones", std::string(200, 'x'));
+    s.Run();
+    EXPECT_TRUE(Shows(s, 7, 2, std::string(78, 'x')));
+    EXPECT_TRUE(
+        Shows(s, 8, 3, std::string(4, ' ') + "How many Scores to Enter?: " + std::string(44, ' ')));
+    EXPECT_TRUE(Shows(s, 9, 3, std::string(75, ' ')));
+}
+
 TEST(AddGolfers, TwelveRoundsFillBothHalvesAndTheLastTypedBecomesRoundOne) {
     Session s;
     TypeIdentity(StartAdding(s), "JONES").TypeLine("12");
@@ -380,6 +392,26 @@ TEST(AddGolfers, NoAtTheConfirmationDiscardsEscSaves) {
     ASSERT_EQ(s.Golfers().size(), 2u);
     EXPECT_EQ(TrimmedField(s.Golfers()[1].KeyName), "JONES");
     EXPECT_TRUE(Shows(s, 4, 20, "There are currently 2 records"));
+}
+
+// The rounds are held in the shared history between golfers: those above the count typed must
+// not reach the next golfer's record.
+TEST(AddGolfers, ASecondGolferOfTheVisitGetsNoRoundsOfTheFirst) {
+    Session s;
+    TypeRounds(TypeIdentity(StartAdding(s), "SMITH"), FiveRounds).Key("Y").Key(Enter);
+    TypeRounds(TypeIdentity(s, "JONES"), {{"7", "80", "70", "113"}}).Key("Y");
+    s.Run();
+    ASSERT_EQ(s.Golfers().size(), 2u) << s.Dump();
+    const GolferRecord jones = s.Golfers()[1];
+    EXPECT_EQ(Round(jones, 1).RoundDate, 7);
+    EXPECT_EQ(Round(jones, 1).Score, 80);
+    for (int k = 2; k <= 20; ++k) {
+        EXPECT_EQ(Round(jones, k).RoundDate, 0) << k;
+        EXPECT_EQ(Round(jones, k).Score, 0) << k;
+        EXPECT_EQ(Round(jones, k).CourseRating, 0.0f) << k;
+        EXPECT_EQ(Round(jones, k).Slope, 0.0f) << k;
+    }
+    EXPECT_EQ(FieldText(jones.TotalScores), " 1 ");
 }
 
 TEST(AddGolfers, NewGolferTakesItsPlaceInKeyOrderAtOnce) {
