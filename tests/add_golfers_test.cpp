@@ -209,6 +209,33 @@ TEST(AddGolfers, AVeryLongDuplicateKeyIsCutToFitItsMessageRow) {
     EXPECT_EQ(s.Text(25), "");
 }
 
+// A key typed up to or past the end of row 5 runs over the frame's side, and on onto row 6.
+TEST(AddGolfers, AKeyTypedPastTheEndOfItsRowLeavesNothingOverTheFrame) {
+    const std::string side = "║";
+    const std::string blankRow = side + std::string(78, ' ') + side;
+    for (std::size_t length : {56u, 70u, 255u}) {
+        SCOPED_TRACE(length);
+        Session s;
+        StartAdding(s).TypeLine(std::string(length, 'a'));
+        s.Run();
+        EXPECT_TRUE(Shows(s, 5, 2,
+                          std::string(5, ' ') + " (1)    Key Name: " + std::string(20, 'A') +
+                              std::string(10, ' ') + " (2) Date: "))
+            << s.Dump();
+        EXPECT_EQ(Utf8(s.Row(5).substr(79)), side);
+        for (int row = 6; row <= 9; ++row)
+            EXPECT_EQ(Utf8(s.Row(row)), blankRow) << row;
+    }
+    // A duplicate goes back to the title screen, which clears only inside the frame.
+    Session s;
+    s.WriteGolfers({MakeGolfer(std::string(20, 'A'))});
+    StartAdding(s).TypeLine(std::string(70, 'a')).Key(Any);
+    s.Run();
+    EXPECT_TRUE(ShowsTitleScreen(s)) << s.Dump();
+    EXPECT_EQ(Utf8(s.Row(5).substr(79)), side);
+    EXPECT_EQ(Utf8(s.Row(6)), blankRow);
+}
+
 TEST(AddGolfers, AKeyLongerThanTwentyIsStoredCutAndShownCut) {
     Session s;
     TypeIdentity(StartAdding(s), "abcdefghijklmnopqrstuvwxyz");

@@ -1,6 +1,7 @@
 #include "screens/add_golfers.h"
 
 #include <string>
+#include <string_view>
 
 #include "handicap/compute_handicap.h"
 #include "shell/wait_key.h"
@@ -49,6 +50,19 @@ void ReportDuplicateKey(const std::string& typedKey) {
     WaitKeyWithClock();
 }
 
+// What was typed beyond the 20 characters kept must not look like part of the key. A key typed
+// up to the end of row 5 has also run over the frame's side, and a longer one on down the rows
+// below, which clearing the work area would not mend.
+void ClearTypedBeyondKey(std::size_t typedLength) {
+    const int lastColumn = 7 + static_cast<int>(std::string_view(KeyPrompt).size()) +
+                           static_cast<int>(typedLength) - 1;
+    ClearRegion(5, 5, 45, 35);
+    if (lastColumn >= ScreenColumns) {
+        ClearRegion(6, 5 + (lastColumn - 1) / ScreenColumns, 2, 78);
+        DrawScreenFrame();
+    }
+}
+
 // The key name, upper-cased; "" when the operator left it empty or it is already taken.
 std::string AskKeyName(GolferRecord& record) {
     ClearWorkArea();
@@ -58,6 +72,8 @@ std::string AskKeyName(GolferRecord& record) {
     const std::string typedKey = UpperCased(PromptLine(KeyPrompt));
     if (typedKey.empty())
         return "";
+    if (typedKey.size() > KeyLength)
+        ClearTypedBeyondKey(typedKey.size());
     // The duplicate check reads the golfer found into the record; every field of the new
     // golfer is set again below, so nothing of that golfer reaches the new record.
     if (FindExactKey(StoredKey(typedKey), record)) {
@@ -65,9 +81,6 @@ std::string AskKeyName(GolferRecord& record) {
         return "";
     }
     SetField(record.KeyName, typedKey);
-    // What was typed beyond the 20 characters kept must not look like part of the key.
-    if (typedKey.size() > KeyLength)
-        ClearRegion(5, 5, 45, 35);
     WriteAt(5, 7, KeyPrompt);
     WriteText(ScreenOut, FieldText(record.KeyName));
     return typedKey;
