@@ -160,6 +160,21 @@ TEST(BrowseFind, RefusedAnswersShowTheirMessageThenTheTitleScreen) {
     }
 }
 
+// A search text typed up to or past the end of row 5 runs over the frame's side.
+TEST(BrowseFind, ASearchTextTypedPastTheEndOfItsRowLeavesTheFrameWhole) {
+    for (std::size_t length : {55u, 70u, 255u}) {
+        SCOPED_TRACE(length);
+        Session s;
+        s.WriteGolfers(Club());
+        FindGolfer(s, std::string(length, 'a')).Key(Any).Run();
+        EXPECT_EQ(s.At(4, 26, "Press <Enter> to view a record"), "Press <Enter> to view a record");
+        for (int row = 4; row <= 19; ++row) {
+            EXPECT_EQ(Utf8(s.Row(row).substr(0, 1)), "║") << row << "\n" << s.Dump();
+            EXPECT_EQ(Utf8(s.Row(row).substr(79, 1)), "║") << row;
+        }
+    }
+}
+
 TEST(BrowseFind, OneOnAnEmptyFileReturnsToTheMainMenuWithoutAMessage) {
     Session s;
     FindGolfer(s, "1").Run();

@@ -1,6 +1,7 @@
 #include "screens/browse_records.h"
 
 #include <string>
+#include <string_view>
 
 #include "handicap/show_record.h"
 #include "reports/print_record.h"
@@ -41,10 +42,16 @@ bool WaitForEnterOrEsc() {
 }
 
 std::string AskKeyPrefix() {
+    constexpr std::string_view prompt = "         Key Name: ";
     ClearWorkArea();
     CenterText(4, "Enter the first characters of Key Name or enter 1 for first record");
     MoveCursor(5, 7);
-    return UpperCased(PromptLine("         Key Name: "));
+    const std::string answer = PromptLine(prompt);
+    // A text typed up to the end of row 5 has run over the frame's side, which the screens that
+    // follow clear only inside of.
+    if (7 + prompt.size() + answer.size() - 1 >= static_cast<std::size_t>(ScreenColumns))
+        DrawScreenFrame();
+    return UpperCased(answer);
 }
 
 // Asks until a golfer is found and loaded into the record; false when the operator leaves with
