@@ -276,6 +276,21 @@ TEST(RecordScreen, HandicapPictureAndCountAsStored) {
     }
 }
 
+TEST(RecordScreen, TheMarkIsNotShown) {
+    FreshScreen();
+    ShowRecord(ShowcaseGolfer());
+    std::vector<std::string> unmarked;
+    for (int row = 1; row <= 25; ++row)
+        unmarked.push_back(ScreenRowBytes(row));
+
+    GolferRecord marked = ShowcaseGolfer();
+    SetField(marked.Mark, "*");
+    FreshScreen();
+    ShowRecord(marked);
+    for (int row = 1; row <= 25; ++row)
+        EXPECT_EQ(ScreenRowBytes(row), unmarked[static_cast<std::size_t>(row - 1)]) << row;
+}
+
 TEST(RecordScreen, ARecordShownAfterAnotherLeavesNothingOfTheFirst) {
     GolferRecord full = ShowcaseGolfer();
     for (int k = 1; k <= 20; ++k)
