@@ -141,9 +141,12 @@ TEST_F(Prompt, RedoNeverRunsPastRowTwentyThree) {
     }
     Typed("4");
     Press(Enter);
+    Platform.bellCount = 0;
     EXPECT_EQ(PromptInteger("Date:", Mark::None), 4);
     EXPECT_EQ(ScreenRowText(24), "");
     EXPECT_EQ(ScreenRowText(25), "");
+    EXPECT_EQ(Platform.bellCount, 5);  // each refusal asked again in place is heard
+    EXPECT_EQ(ScreenRowText(22), "      Date:4");
 }
 
 TEST_F(Prompt, TypingStopsAtTheEndOfRowTwentyThree) {

@@ -86,14 +86,16 @@ void FinishLine(After after) {
 }
 
 // "Redo from start" below the refused answer, and the prompt again below that. When that would
-// run past the message rows, the rows from the prompt down are blanked and it is asked again in
-// its own place instead, so nothing is ever written to rows 24 and 25.
+// run past the message rows, the bell sounds, the rows from the prompt down are blanked and it is
+// asked again in its own place instead, so nothing is ever written to rows 24 and 25.
 void RedoFromStart(CellPosition promptAt, std::string_view prompt, Mark mark) {
     if (Screen.cursorRow + 2 <= LastTypingRow) {
         EndLine(ScreenOut);
         WriteText(ScreenOut, "Redo from start");
         EndLine(ScreenOut);
     } else {
+        // No room below for the words: the bell tells the operator the answer was refused.
+        SoundBell();
         for (int row = promptAt.row; row <= LastTypingRow; ++row) {
             const int from = row == promptAt.row ? promptAt.column : 1;
             MoveCursor(row, from);
