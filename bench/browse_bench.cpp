@@ -32,7 +32,7 @@ constexpr long ClubSize = 100000;
 // The club file, made current and indexed as at start-up, with a scripted platform so nothing
 // is drawn on a terminal and the clock stands still.
 class IndexedClub {
-public:
+  public:
     IndexedClub() : directory_(ClubSize) {
         Platform.scripted = true;
         Platform.fixedClock = ClockReading{2024, 3, 7, 9, 5, 3};
@@ -40,7 +40,7 @@ public:
     }
     ~IndexedClub() { CloseDataFile(); }
 
-private:
+  private:
     ClubDirectory directory_;
 };
 

@@ -22,7 +22,8 @@ inline GolferRecord BenchGolfer(long i) {
     SetField(golfer.StartDate, "01/02/24");
     SetTotalScores(golfer, RoundsPerRecord);
     golfer.Handicap = static_cast<float>(i % 300) / 10.0f;
-    if (i % 10 == 0) golfer.Mark[0] = '*';
+    if (i % 10 == 0)
+        golfer.Mark[0] = '*';
     for (int k = 1; k <= RoundsPerRecord; ++k) {
         RoundEntry& round = Round(golfer, k);
         round.RoundDate = static_cast<std::int16_t>(100 + (i + k) % 1100);
@@ -34,7 +35,7 @@ inline GolferRecord BenchGolfer(long i) {
 }
 
 class ClubDirectory {
-public:
+  public:
     explicit ClubDirectory(long golfers, const std::string& fileName = "Scores.Ran") {
         previous_ = std::filesystem::current_path();
         dir_ = std::filesystem::temp_directory_path() /
@@ -57,7 +58,7 @@ public:
     ClubDirectory(const ClubDirectory&) = delete;
     ClubDirectory& operator=(const ClubDirectory&) = delete;
 
-private:
+  private:
     std::filesystem::path dir_;
     std::filesystem::path previous_;
 };

@@ -1,7 +1,6 @@
 // Start-up indexing of club files of 1,000, 10,000 and 100,000 golfers, against the floor of
 // reading the same file in one read and sorting its keys.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,7 +19,6 @@
 #include "ui/platform.h"
 
 namespace {
-
 
 // The floor: one read of the whole file and a sort of its keys, nothing else.
 void ReadAndSortKeys(const std::filesystem::path& file, long golfers) {

@@ -23,7 +23,6 @@
 
 namespace {
 
-
 void IndexTheClub() {
     ResetProgramState();
     Platform.scripted = true;  // nothing is drawn on a terminal; every Esc poll finds no key

@@ -19,7 +19,8 @@ ScreenGrid FramedScreen(char fill) {
     DrawScreenFrame();
     CenterText(2, "   B R O W S E    R E C O R D S   ");
     WriteAt(2, 68, "09:05:03");
-    for (int row = 4; row <= 19; ++row) WriteAt(row, 2, std::string(78, fill));
+    for (int row = 4; row <= 19; ++row)
+        WriteAt(row, 2, std::string(78, fill));
     ShowCursor(false);
     return Screen;
 }

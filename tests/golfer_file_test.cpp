@@ -1,6 +1,5 @@
 // The 301-byte record, "Scores.Ran" and the key-name index.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstring>
@@ -18,7 +17,9 @@
 
 namespace {
 
-std::string Bytes(const RecordBytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string Bytes(const RecordBytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
 
 TEST(GolferRecordLayout, EncodesEveryFieldAtItsOffsetLittleEndian) {
     GolferRecord golfer;
@@ -57,8 +58,8 @@ TEST(GolferRecordLayout, TotalScoresTextAndItsValue) {
         long count;
         const char* text;
     };
-    const Case cases[] = {{0, " 0 "}, {5, " 5 "}, {20, " 20"}, {99, " 99"}, {-3, "-3 "},
-                          {100, "100"}, {999, "999"}, {1000, "999"}};
+    const Case cases[] = {{0, " 0 "},  {5, " 5 "},   {20, " 20"},  {99, " 99"},
+                          {-3, "-3 "}, {100, "100"}, {999, "999"}, {1000, "999"}};
     for (const Case& c : cases) {
         GolferRecord golfer;
         SetTotalScores(golfer, c.count);
@@ -69,7 +70,8 @@ TEST(GolferRecordLayout, TotalScoresTextAndItsValue) {
         const char* text;
         long value;
     };
-    const Stored stored[] = {{"   ", 0}, {"abc", 0}, {"2.5", 2}, {"3.5", 4}, {"1 2", 12}, {"21 ", 21}};
+    const Stored stored[] = {{"   ", 0}, {"abc", 0},  {"2.5", 2},
+                             {"3.5", 4}, {"1 2", 12}, {"21 ", 21}};
     for (const Stored& s : stored) {
         GolferRecord golfer;
         SetField(golfer.TotalScores, s.text);
@@ -100,7 +102,7 @@ TEST(ScoreHistoryCopies, UnpackAndPackMirrorEachOther) {
 
 // The data file, opened in a fresh directory.
 class DataFile : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { CloseDataFile(); }
     Session session;
 };
@@ -146,7 +148,8 @@ TEST_F(DataFile, TrailingPartialRecordIsNeitherCountedNorLost) {
 TEST_F(DataFile, AFailureNamesTheErrorAndTheFile) {
     session.WriteGolfers({MakeGolfer("AAA")});
     chmod("Scores.Ran", 0444);
-    if (access("Scores.Ran", W_OK) == 0) GTEST_SKIP() << "running as root: permissions are not enforced";
+    if (access("Scores.Ran", W_OK) == 0)
+        GTEST_SKIP() << "running as root: permissions are not enforced";
     try {
         OpenDataFile();
         FAIL() << "opened a read-only file for writing";
@@ -165,7 +168,8 @@ TEST_F(DataFile, ADirectoryInTheWayEndsTheWholeRunWithOneLine) {
 TEST(DataFileFull, DiskFullEndsTheRunWithOneLine) {
     // /dev/full refuses every write with "No space left on device".
     Session s;
-    if (symlink("/dev/full", "Scores.Ran") != 0) GTEST_SKIP() << "no /dev/full";
+    if (symlink("/dev/full", "Scores.Ran") != 0)
+        GTEST_SKIP() << "no /dev/full";
     OpenDataFile();
     try {
         WriteRecord(1, MakeGolfer("AAA"));
@@ -178,10 +182,11 @@ TEST(DataFileFull, DiskFullEndsTheRunWithOneLine) {
 
 // The index, built from a file of the given keys in the order given.
 class Index : public ::testing::Test {
-protected:
+  protected:
     void Build(std::initializer_list<const char*> keys) {
         std::vector<GolferRecord> golfers;
-        for (const char* key : keys) golfers.push_back(MakeGolfer(key, key));
+        for (const char* key : keys)
+            golfers.push_back(MakeGolfer(key, key));
         session.WriteGolfers(golfers);
         Platform.scripted = true;
         ClearScreen();
@@ -190,7 +195,8 @@ protected:
     void TearDown() override { CloseDataFile(); }
     static std::vector<std::string> Keys() {
         std::vector<std::string> keys;
-        for (long pos = 1; pos <= RecordCount; ++pos) keys.push_back(IndexKey(pos));
+        for (long pos = 1; pos <= RecordCount; ++pos)
+            keys.push_back(IndexKey(pos));
         return keys;
     }
     Session session;
@@ -214,7 +220,8 @@ TEST_F(Index, UnsignedByteOrderPutsCodePageLettersLast) {
 
 TEST_F(Index, EmptyFileReportsNoRecordsAndSearchesFail) {
     Build({});
-    EXPECT_EQ(ScreenRowText(18), std::string(18, ' ') + "There are no records in the Scores.Ran file");
+    EXPECT_EQ(ScreenRowText(18),
+              std::string(18, ' ') + "There are no records in the Scores.Ran file");
     GolferRecord golfer;
     EXPECT_FALSE(FindKeyPrefix("", golfer));
     EXPECT_FALSE(FindExactKey("A", golfer));
@@ -229,9 +236,9 @@ TEST_F(Index, PrefixSearchFindsTheFirstMatchInKeyOrder) {
         const char* key;
     };
     const Case cases[] = {
-        {"SMI", true, "SMITH"},   {"SMITHS", true, "SMITHSON"}, {"", true, "ASMITH"},
-        {"SM", true, "SMALL"},    {"SMITHERSON", false, ""},    {"ZZZ", false, ""},
-        {"AAA", false, ""},       {"smi", false, ""},
+        {"SMI", true, "SMITH"}, {"SMITHS", true, "SMITHSON"}, {"", true, "ASMITH"},
+        {"SM", true, "SMALL"},  {"SMITHERSON", false, ""},    {"ZZZ", false, ""},
+        {"AAA", false, ""},     {"smi", false, ""},
     };
     for (const Case& c : cases) {
         IndexPos = 99;

@@ -12,11 +12,13 @@
 #include "store/data_dir_lock.h"
 #include "store/data_file.h"
 #include "store/key_index.h"
-#include "ui/printer.h"
 #include "ui/cp437.h"
+#include "ui/printer.h"
 #include "ui/screen.h"
 
-ClockReading TestClock() { return ClockReading{2024, 3, 7, 9, 5, 3}; }
+ClockReading TestClock() {
+    return ClockReading{2024, 3, 7, 9, 5, 3};
+}
 
 Session::Session() {
     previous_ = std::filesystem::current_path();
@@ -26,8 +28,10 @@ Session::Session() {
         dir_ = std::filesystem::temp_directory_path() /
                ("fairlow-test-" + std::to_string(getpid()) + "-" + std::to_string(serial++) + "-" +
                 std::to_string(random() % 100000));
-        if (std::filesystem::create_directory(dir_)) break;
-        if (attempt > 100) throw std::runtime_error("cannot make a test directory");
+        if (std::filesystem::create_directory(dir_))
+            break;
+        if (attempt > 100)
+            throw std::runtime_error("cannot make a test directory");
     }
     std::filesystem::current_path(dir_);
 }
@@ -49,7 +53,8 @@ Session& Session::Key(const std::string& key) {
 }
 
 Session& Session::Type(std::string_view text) {
-    for (char ch : text) pending_.emplace_back(1, ch);
+    for (char ch : text)
+        pending_.emplace_back(1, ch);
     return *this;
 }
 
@@ -63,12 +68,14 @@ RunResult Session::Run() {
     Platform.scripted = true;
     Platform.scriptKeys.assign(pending_.begin(), pending_.end());
     pending_.clear();
-    if (!Platform.fixedClock) Platform.fixedClock = TestClock();
+    if (!Platform.fixedClock)
+        Platform.fixedClock = TestClock();
     Platform.bellCount = 0;
     Platform.toneCount = 0;
     Platform.stopRequested = false;
     std::string why;
-    if (!LockDataDirectory(&why)) throw std::runtime_error(why);
+    if (!LockDataDirectory(&why))
+        throw std::runtime_error(why);
     RunResult result = RunFairlow();
     UnlockDataDirectory();
     return result;
@@ -79,7 +86,8 @@ void Session::PrepareScreenRun(std::string_view loadKey) {
     Platform.scripted = true;
     Platform.scriptKeys.assign(pending_.begin(), pending_.end());
     pending_.clear();
-    if (!Platform.fixedClock) Platform.fixedClock = TestClock();
+    if (!Platform.fixedClock)
+        Platform.fixedClock = TestClock();
     Platform.bellCount = 0;
     Platform.toneCount = 0;
     BuildKeyIndex();
@@ -93,8 +101,12 @@ void Session::FinishScreenRun() {
     CloseDataFile();
 }
 
-std::string Session::Row(int row) const { return ScreenRowBytes(row); }
-std::string Session::Text(int row) const { return ScreenRowText(row); }
+std::string Session::Row(int row) const {
+    return ScreenRowBytes(row);
+}
+std::string Session::Text(int row) const {
+    return ScreenRowText(row);
+}
 
 std::string Session::At(int row, int column, std::string_view expected) const {
     return ScreenRowBytes(row).substr(static_cast<std::size_t>(column - 1), expected.size());
@@ -108,18 +120,27 @@ std::string Session::Dump() const {
     return out.str();
 }
 
-int Session::CursorRow() const { return Screen.cursorRow; }
-int Session::CursorColumn() const { return Screen.cursorColumn; }
+int Session::CursorRow() const {
+    return Screen.cursorRow;
+}
+int Session::CursorColumn() const {
+    return Screen.cursorColumn;
+}
 
-std::string Session::Printed() const { return FileBytes("PRINTER.PRN"); }
+std::string Session::Printed() const {
+    return FileBytes("PRINTER.PRN");
+}
 
 std::string Session::FileBytes(const std::string& name) const {
     std::ifstream in(dir_ / name, std::ios::binary);
-    if (!in) return "";
+    if (!in)
+        return "";
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-bool Session::Exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
+bool Session::Exists(const std::string& name) const {
+    return std::filesystem::exists(dir_ / name);
+}
 
 std::vector<GolferRecord> Session::Golfers() const {
     const std::string bytes = FileBytes("Scores.Ran");
@@ -140,7 +161,8 @@ void Session::WriteGolfers(const std::vector<GolferRecord>& golfers) const {
 
 testing::AssertionResult Shows(const Session& s, int row, int column, std::string_view text) {
     const std::string found = s.At(row, column, text);
-    if (found == text) return testing::AssertionSuccess();
+    if (found == text)
+        return testing::AssertionSuccess();
     return testing::AssertionFailure() << "row " << row << " column " << column << ": \""
                                        << Utf8(found) << "\" instead of \"" << Utf8(text) << "\"\n"
                                        << s.Dump();

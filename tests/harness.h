@@ -8,13 +8,13 @@
 //   EXPECT_EQ(s.Row(4), "...");
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "shell/run.h"
 #include "store/golfer_record.h"
@@ -28,15 +28,15 @@ inline const std::string PgUp = std::string("\0\x49", 2);
 inline const std::string PgDn = std::string("\0\x51", 2);
 inline const std::string F1 = std::string("\0\x3b", 2);
 inline const std::string Up = std::string("\0\x48", 2);
-inline const std::string Any = " ";     // a key whose value does not matter
-inline const std::string NoKey = "";    // a keyboard poll that finds no key waiting
+inline const std::string Any = " ";   // a key whose value does not matter
+inline const std::string NoKey = "";  // a keyboard poll that finds no key waiting
 }  // namespace keys
 
 // 7 March 2024, 09:05:03: the clock of every scripted run unless a test sets another.
 ClockReading TestClock();
 
 class Session {
-public:
+  public:
     Session();   // makes and enters a fresh temporary directory
     ~Session();  // leaves and removes it
 
@@ -49,11 +49,12 @@ public:
     RunResult Run();
 
     // The screen as the run left it.
-    std::string Row(int row) const;      // 80 bytes, code page 437
-    std::string Text(int row) const;     // trailing blanks removed
+    std::string Row(int row) const;   // 80 bytes, code page 437
+    std::string Text(int row) const;  // trailing blanks removed
     std::string Dump() const;
     // The text of the cells from (row, column) on, as many as the expected text has.
-    std::string At(int row, int column, std::string_view expected) const;            // all 25 rows, for failure messages
+    std::string At(int row, int column,
+                   std::string_view expected) const;  // all 25 rows, for failure messages
     int CursorRow() const;
     int CursorColumn() const;
 
@@ -81,7 +82,7 @@ public:
         FinishScreenRun();
     }
 
-private:
+  private:
     void PrepareScreenRun(std::string_view loadKey);
     void FinishScreenRun();
 
@@ -102,8 +103,9 @@ struct TestRound {
     float rating;
     float slope;
 };
-GolferRecord MakeGolfer(std::string_view key, std::string_view last = "", std::string_view first = "",
-                        std::string_view startDate = "", std::vector<TestRound> rounds = {});
+GolferRecord MakeGolfer(std::string_view key, std::string_view last = "",
+                        std::string_view first = "", std::string_view startDate = "",
+                        std::vector<TestRound> rounds = {});
 
 // The screen row as a test writes it: code page 437 box and shade characters as their UTF-8
 // glyphs, so expected rows read like the screen does.

@@ -1,11 +1,12 @@
 // The line writer rules and number forms, on the printer (bytes) and on the screen (cells).
+#include "ui/line_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <string>
 
 #include "harness.h"
-#include "ui/line_writer.h"
 #include "ui/number_text.h"
 #include "ui/printer.h"
 #include "ui/screen.h"
@@ -19,12 +20,23 @@ struct NumberCase {
 
 TEST(NumberForms, SingleDigitsUseSevenSignificantDigitsPlainDecimal) {
     const NumberCase cases[] = {
-        {113.0f, "113"},    {70.5f, "70.5"},       {0.5f, ".5"},          {0.0f, "0"},
-        {-2.5f, "-2.5"},    {-0.25f, "-.25"},      {16.8f, "16.8"},       {71.2f, "71.2"},
-        {1234567.0f, "1234567"}, {0.001f, ".001"}, {16.799999237060547f, "16.8"},
-        {1.0e7f, "1E+07"},  {12345678.0f, "1.234568E+07"}, {100.0f, "100"},
+        {113.0f, "113"},
+        {70.5f, "70.5"},
+        {0.5f, ".5"},
+        {0.0f, "0"},
+        {-2.5f, "-2.5"},
+        {-0.25f, "-.25"},
+        {16.8f, "16.8"},
+        {71.2f, "71.2"},
+        {1234567.0f, "1234567"},
+        {0.001f, ".001"},
+        {16.799999237060547f, "16.8"},
+        {1.0e7f, "1E+07"},
+        {12345678.0f, "1.234568E+07"},
+        {100.0f, "100"},
     };
-    for (const auto& c : cases) EXPECT_EQ(SingleDigits(c.value), c.digits) << c.value;
+    for (const auto& c : cases)
+        EXPECT_EQ(SingleDigits(c.value), c.digits) << c.value;
 }
 
 TEST(NumberForms, NumberFormHasSignPositionAndTrailingBlank) {
@@ -47,12 +59,13 @@ TEST(NumberForms, DamagedFloatsReadPlainly) {
 
 TEST(NumberForms, PictureRoundsToOneDecimalInFourColumns) {
     const NumberCase cases[] = {
-        {14.46f, "14.5"}, {5.0f, " 5.0"},    {0.0f, " 0.0"},      {-2.5f, "-2.5"},
-        {123.4f, "%123.4"}, {99.94f, "99.9"}, {99.96f, "%100.0"}, {16.799999f, "16.8"},
-        {7.26f, " 7.3"},  {0.04f, " 0.0"},   {0.05f, " 0.1"},     {-0.04f, " 0.0"},
-        {2.25f, " 2.3"},  {99.95f, "%100.0"}, {-12.34f, "%-12.3"},
+        {14.46f, "14.5"},   {5.0f, " 5.0"},     {0.0f, " 0.0"},      {-2.5f, "-2.5"},
+        {123.4f, "%123.4"}, {99.94f, "99.9"},   {99.96f, "%100.0"},  {16.799999f, "16.8"},
+        {7.26f, " 7.3"},    {0.04f, " 0.0"},    {0.05f, " 0.1"},     {-0.04f, " 0.0"},
+        {2.25f, " 2.3"},    {99.95f, "%100.0"}, {-12.34f, "%-12.3"},
     };
-    for (const auto& c : cases) EXPECT_EQ(PictureForm(c.value), c.digits) << c.value;
+    for (const auto& c : cases)
+        EXPECT_EQ(PictureForm(c.value), c.digits) << c.value;
 }
 
 TEST(NumberForms, NumberAtStartReadsLikeTheClubsFiles) {
@@ -61,11 +74,12 @@ TEST(NumberForms, NumberAtStartReadsLikeTheClubsFiles) {
         double value;
     };
     const Case cases[] = {
-        {" 5 ", 5},   {" 12", 12}, {"100", 100}, {"   ", 0},  {"abc", 0}, {"3.6", 3.6},
-        {"-3 ", -3},  {"8:00", 8}, {"0800", 800}, {"1 2", 12}, {".5x", 0.5}, {"2e2", 200},
-        {"", 0},      {"+7", 7},   {"1e", 1},
+        {" 5 ", 5},   {" 12", 12},  {"100", 100}, {"   ", 0},    {"abc", 0},
+        {"3.6", 3.6}, {"-3 ", -3},  {"8:00", 8},  {"0800", 800}, {"1 2", 12},
+        {".5x", 0.5}, {"2e2", 200}, {"", 0},      {"+7", 7},     {"1e", 1},
     };
-    for (const auto& c : cases) EXPECT_DOUBLE_EQ(NumberAtStart(c.text), c.value) << c.text;
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(NumberAtStart(c.text), c.value) << c.text;
 }
 
 TEST(NumberForms, RoundHalfEven) {
@@ -92,7 +106,7 @@ TEST(NumberForms, NumberAnswersMustBeNumbersAsAWhole) {
 // Printer cases: the operations run on a fresh printer in an empty directory, and the bytes of
 // "PRINTER.PRN" are compared whole.
 class PrinterWriter : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { PrinterOut.printerColumn = 1; }
     std::string Printed() {
         ClosePrinter();
@@ -127,23 +141,23 @@ TEST_F(PrinterWriter, EightyCharactersThenEndLineLeaveAnEmptyLine) {
 TEST_F(PrinterWriter, OverlongItemRunsOnAndTabToCurrentColumnWritesNothing) {
     WriteText(PrinterOut, "ab");
     WriteText(PrinterOut, std::string(85, 'c'));  // does not fit: new line, then runs on
-    TabTo(PrinterOut, 6);                          // column 6 already: nothing
+    TabTo(PrinterOut, 6);                         // column 6 already: nothing
     WriteText(PrinterOut, "d");
-    TabTo(PrinterOut, 0);                          // below 1 counts as 1: ends the line
+    TabTo(PrinterOut, 0);  // below 1 counts as 1: ends the line
     WriteText(PrinterOut, "e");
     EndLine(PrinterOut);
     EXPECT_EQ(Printed(), "ab\r\n" + std::string(80, 'c') + "\r\n" + "ccccc" + "d\r\ne\r\n");
 }
 
 TEST_F(PrinterWriter, NextZoneMovesToZoneStartsAndEndsTheLineFromFiftySeven) {
-    NextZone(PrinterOut);                 // 1 -> 15
-    WriteText(PrinterOut, "a");           // column 16
-    NextZone(PrinterOut);                 // -> 29
+    NextZone(PrinterOut);                         // 1 -> 15
+    WriteText(PrinterOut, "a");                   // column 16
+    NextZone(PrinterOut);                         // -> 29
     WriteText(PrinterOut, std::string(14, 'b'));  // 29..42, column 43 (a zone start)
-    NextZone(PrinterOut);                 // 43 -> 57
+    NextZone(PrinterOut);                         // 43 -> 57
     WriteText(PrinterOut, "c");
-    TabTo(PrinterOut, 57);                // 58 > 57: new line, blanks to 57
-    NextZone(PrinterOut);                 // from 57 the line is ended
+    TabTo(PrinterOut, 57);  // 58 > 57: new line, blanks to 57
+    NextZone(PrinterOut);   // from 57 the line is ended
     WriteText(PrinterOut, "d");
     EndLine(PrinterOut);
     EXPECT_EQ(Printed(), std::string(14, ' ') + "a" + std::string(13, ' ') + std::string(14, 'b') +
@@ -167,7 +181,10 @@ TEST_F(PrinterWriter, NumbersAndPictureAreItemsUnderTheFitRule) {
 }
 
 TEST_F(PrinterWriter, ControlBytesOfStoredFieldsPrintAsBlanks) {
-    WriteText(PrinterOut, std::string("A\x0c" "B\x1b" "C\x7f\x82", 7));
+    WriteText(PrinterOut, std::string("A\x0c"
+                                      "B\x1b"
+                                      "C\x7f\x82",
+                                      7));
     EndLine(PrinterOut);
     EXPECT_EQ(Printed(), "A B C \x82\r\n");
 }

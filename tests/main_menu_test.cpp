@@ -1,12 +1,12 @@
 // Start-up and the main menu, run whole through the harness.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "harness.h"
 #include "shell/wait_key.h"
 #include "store/golfer_record.h"
 #include "ui/screen.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -26,17 +26,20 @@ TEST(StartUp, EmptyDirectoryCreatesTheFileAndReportsNoRecords) {
 TEST(StartUp, BannerHasThreeRingsAndLeavesTheRestUntouched) {
     Session s;
     s.Run();
-    EXPECT_EQ(Utf8(s.Text(8)), std::string(17, ' ') + "██████████████████████████████████████████████");
-    EXPECT_EQ(Utf8(s.Text(9)), std::string(17, ' ') + "█░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░█");
+    EXPECT_EQ(Utf8(s.Text(8)),
+              std::string(17, ' ') + "██████████████████████████████████████████████");
+    EXPECT_EQ(Utf8(s.Text(9)),
+              std::string(17, ' ') + "█░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░█");
     EXPECT_EQ(Utf8(s.Text(10)),
               std::string(17, ' ') + "█░╔════════════════════════════════════════╗░█");
-    EXPECT_EQ(Utf8(s.Text(12)),
-              std::string(17, ' ') + "█░║" + std::string(10, ' ') + " Welcome to Fairlow " +
-                  std::string(10, ' ') + "║░█");
+    EXPECT_EQ(Utf8(s.Text(12)), std::string(17, ' ') + "█░║" + std::string(10, ' ') +
+                                    " Welcome to Fairlow " + std::string(10, ' ') + "║░█");
     EXPECT_EQ(Utf8(s.Text(14)),
               std::string(17, ' ') + "█░╚════════════════════════════════════════╝░█");
-    EXPECT_EQ(Utf8(s.Text(16)), std::string(17, ' ') + std::string("██████████████████████████████████████████████"));
-    for (int row : {1, 7, 17, 24, 25}) EXPECT_EQ(s.Text(row), "") << row;
+    EXPECT_EQ(Utf8(s.Text(16)),
+              std::string(17, ' ') + std::string("██████████████████████████████████████████████"));
+    for (int row : {1, 7, 17, 24, 25})
+        EXPECT_EQ(s.Text(row), "") << row;
 }
 
 TEST(StartUp, IndexReportCountsWholeRecordsAndLeavesAnUnderlineCursor) {
@@ -127,10 +130,9 @@ TEST(MainMenu, EachChoiceOpensItsScreenInEitherCase) {
     const char* scheduling = "T E E O F F   S C H E D U L E";
     const char* deleting = "F I L T E R   R E C O R D S";
     const Case cases[] = {
-        {"1", adding},     {"i", adding},     {"I", adding},     {"2", browsing},
-        {"a", browsing},   {"5", browsing},   {"b", browsing},   {"C", browsing},
-        {"c", browsing},   {"3", listing},    {"p", listing},    {"4", scheduling},
-        {"m", scheduling}, {"6", deleting},   {"d", deleting},
+        {"1", adding},   {"i", adding},     {"I", adding},     {"2", browsing}, {"a", browsing},
+        {"5", browsing}, {"b", browsing},   {"C", browsing},   {"c", browsing}, {"3", listing},
+        {"p", listing},  {"4", scheduling}, {"m", scheduling}, {"6", deleting}, {"d", deleting},
     };
     for (const Case& c : cases) {
         Session s;
@@ -188,7 +190,8 @@ TEST(MainMenu, EscAndSevenEndTheProgramAndClearTheScreen) {
         Session s;
         const RunResult result = s.Keys({Any, key}).Run();
         EXPECT_EQ(result.end, RunEnd::Quit);
-        for (int row = 1; row <= 25; ++row) EXPECT_EQ(s.Text(row), "") << row;
+        for (int row = 1; row <= 25; ++row)
+            EXPECT_EQ(s.Text(row), "") << row;
     }
 }
 

@@ -1,4 +1,6 @@
 // Prompted input: editing keys, the answer rules and "Redo from start".
+#include "ui/prompt_input.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,7 +8,6 @@
 
 #include "harness.h"
 #include "ui/platform.h"
-#include "ui/prompt_input.h"
 #include "ui/screen.h"
 
 namespace {
@@ -14,14 +15,15 @@ namespace {
 using namespace keys;
 
 class Prompt : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ClearScreen();
         Platform.scripted = true;
         Platform.scriptKeys.clear();
     }
     void Typed(std::string_view text) {
-        for (char ch : text) Platform.scriptKeys.emplace_back(1, ch);
+        for (char ch : text)
+            Platform.scriptKeys.emplace_back(1, ch);
     }
     void Press(const std::string& key) { Platform.scriptKeys.push_back(key); }
 };
@@ -33,10 +35,14 @@ TEST_F(Prompt, TextAnswerRules) {
         const char* answer;
     };
     const Case cases[] = {
-        {"  Smith  ", true, "Smith"},       {"", true, ""},
-        {"\" two  blanks \"", true, " two  blanks "}, {"\"a,b\"  ", true, "a,b"},
-        {"\"a\"b", false, ""},               {"a,b", false, ""},
-        {"\" \"", true, " "},               {"\"open", true, "open"},
+        {"  Smith  ", true, "Smith"},
+        {"", true, ""},
+        {"\" two  blanks \"", true, " two  blanks "},
+        {"\"a,b\"  ", true, "a,b"},
+        {"\"a\"b", false, ""},
+        {"a,b", false, ""},
+        {"\" \"", true, " "},
+        {"\"open", true, "open"},
     };
     for (const Case& c : cases) {
         std::string answer;
@@ -119,7 +125,8 @@ TEST_F(Prompt, NumberAnswersThatDoNotFitAreRefused) {
         }
         EXPECT_EQ(PromptInteger(":", Mark::None), c.value);
         int redo = 0;
-        for (int row = 1; row <= 25; ++row) redo += ScreenRowText(row) == "Redo from start";
+        for (int row = 1; row <= 25; ++row)
+            redo += ScreenRowText(row) == "Redo from start";
         EXPECT_EQ(redo, static_cast<int>(c.answers.size()) - 1);
     }
 }

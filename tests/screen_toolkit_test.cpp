@@ -1,4 +1,6 @@
 // The screen toolkit against exact screen rows.
+#include "ui/screen_toolkit.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 #include "ui/line_writer.h"
 #include "ui/platform.h"
 #include "ui/screen.h"
-#include "ui/screen_toolkit.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ using namespace keys;
 
 // Runs a toolkit routine on a cleared screen with the given keys waiting.
 class Toolkit : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ClearScreen();
         Platform.scripted = true;
@@ -54,21 +55,28 @@ TEST_F(Toolkit, CenterTextLeavesTheOddBlankOnTheRight) {
 
 TEST_F(Toolkit, ClearWorkAreaLeavesTheFrame) {
     DrawScreenFrame();
-    for (int row = 4; row <= 23; ++row) WriteAt(row, 1, std::string(80, 'x'));
+    for (int row = 4; row <= 23; ++row)
+        WriteAt(row, 1, std::string(80, 'x'));
     DrawScreenFrame();
     ClearWorkArea();
-    EXPECT_EQ(Row(1), "╔══════════════╦════════════════════════════════════════════════╦══════════════╗");
-    EXPECT_EQ(Row(2), "║              ║                                                ║              ║");
-    EXPECT_EQ(Row(3), "╠══════════════╩════════════════════════════════════════════════╩══════════════╣");
+    EXPECT_EQ(Row(1),
+              "╔══════════════╦════════════════════════════════════════════════╦══════════════╗");
+    EXPECT_EQ(Row(2),
+              "║              ║                                                ║              ║");
+    EXPECT_EQ(Row(3),
+              "╠══════════════╩════════════════════════════════════════════════╩══════════════╣");
     for (int row = 4; row <= 19; ++row) {
         EXPECT_EQ(Row(row), "║" + std::string(78, ' ') + "║") << row;
     }
-    EXPECT_EQ(Row(20), "╚" + [] {
-        std::string line;
-        for (int i = 0; i < 78; ++i) line += "═";
-        return line;
-    }() + "╝");
-    for (int row = 21; row <= 23; ++row) EXPECT_EQ(Row(row), "") << row;
+    EXPECT_EQ(
+        Row(20), "╚" + [] {
+            std::string line;
+            for (int i = 0; i < 78; ++i)
+                line += "═";
+            return line;
+        }() + "╝");
+    for (int row = 21; row <= 23; ++row)
+        EXPECT_EQ(Row(row), "") << row;
 }
 
 TEST_F(Toolkit, ClearRegionWithFirstRowAfterLastWritesNothing) {
@@ -80,11 +88,13 @@ TEST_F(Toolkit, ClearRegionWithFirstRowAfterLastWritesNothing) {
 TEST_F(Toolkit, DrawBoxOutlinesAndLeavesTheInside) {
     WriteAt(8, 26, "inside");
     DrawBox(7, 25, 9, 55);
-    EXPECT_EQ(Row(7), std::string(24, ' ') + "┌" + [] {
-        std::string line;
-        for (int i = 0; i < 29; ++i) line += "─";
-        return line;
-    }() + "┐");
+    EXPECT_EQ(
+        Row(7), std::string(24, ' ') + "┌" + [] {
+            std::string line;
+            for (int i = 0; i < 29; ++i)
+                line += "─";
+            return line;
+        }() + "┐");
     EXPECT_EQ(Row(8), std::string(24, ' ') + "│inside" + std::string(23, ' ') + "│");
 }
 
@@ -145,7 +155,8 @@ TEST_F(Toolkit, MessageBoxShortTextKeepsTheBoxAndEndsCleared) {
 
     Press({Any});
     MessageBox("That Key Name was not Found");
-    for (int row = 21; row <= 23; ++row) EXPECT_EQ(Row(row), "") << row;
+    for (int row = 21; row <= 23; ++row)
+        EXPECT_EQ(Row(row), "") << row;
 }
 
 TEST_F(Toolkit, MessageBoxLongTextWritesOverTheSides) {

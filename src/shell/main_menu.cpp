@@ -48,7 +48,8 @@ void MainMenu() {
         DrawMainMenu();
         WaitKeyWithClock();
         const std::string& key = LastKey;
-        if (key == KeyEsc || key == "7") return;
+        if (key == KeyEsc || key == "7")
+            return;
         if (key == "1" || key == "I") {
             AddGolfers(RecordBuffer);
         } else if (key == "2" || key == "A" || key == "5" || key == "B" || key == "C") {

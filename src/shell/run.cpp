@@ -34,7 +34,8 @@ void CloseAllFiles(bool reportPrinterFailure, RunResult& result) {
     try {
         ClosePrinter();
     } catch (const ProgramFailure& failure) {
-        if (reportPrinterFailure) result = {RunEnd::Failed, failure.what()};
+        if (reportPrinterFailure)
+            result = {RunEnd::Failed, failure.what()};
     }
 }
 

@@ -10,7 +10,8 @@ std::string LastKey;
 
 std::string UpperCased(std::string text) {
     for (char& ch : text) {
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+        if (ch >= 'a' && ch <= 'z')
+            ch = static_cast<char>(ch - 'a' + 'A');
     }
     return text;
 }
@@ -37,9 +38,11 @@ void WaitKeyWithClock() {
         // Only an ordinary key is upper-cased: the scan code of an extended key is kept as it
         // came, so Alt+F2 (scan code 105, an "i") never reads as PgUp (73, an "I").
         LastKey = PollKey();
-        if (LastKey.size() == 1) LastKey = UpperCased(LastKey);
+        if (LastKey.size() == 1)
+            LastKey = UpperCased(LastKey);
         WriteClock();
-        if (!LastKey.empty()) return;
+        if (!LastKey.empty())
+            return;
         WaitForKeyOrNextSecond();
     }
 }

@@ -7,7 +7,8 @@
 
 #include <string>
 
-extern std::string LastKey;  // written by WaitKeyWithClock (and by two typed answers), read by screens
+extern std::string
+    LastKey;  // written by WaitKeyWithClock (and by two typed answers), read by screens
 
 inline const std::string KeyEsc = "\x1b";
 inline const std::string KeyEnter = "\r";

@@ -11,7 +11,8 @@
 static int lockFd = -1;  // the current directory, held open and flock'ed while the program runs
 
 bool LockDataDirectory(std::string* why) {
-    if (lockFd >= 0) return true;
+    if (lockFd >= 0)
+        return true;
     const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         *why = ErrorName(errno) + ": current directory";
@@ -30,7 +31,8 @@ bool LockDataDirectory(std::string* why) {
 }
 
 void UnlockDataDirectory() {
-    if (lockFd < 0) return;
+    if (lockFd < 0)
+        return;
     close(lockFd);  // closing the descriptor releases the lock
     lockFd = -1;
 }

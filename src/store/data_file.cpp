@@ -16,17 +16,25 @@ long wholeRecords = 0;                    // whole records in the file
 std::vector<std::uint8_t> trailingBytes;  // a partial record at the end, kept as it is
 long recordsRead = 0;                     // records read by ReadRecord and ReadRecordBytes
 
-[[noreturn]] void Fail(int error) { FailWithErrno(error, DataFileName); }
+[[noreturn]] void Fail(int error) {
+    FailWithErrno(error, DataFileName);
+}
 
-off_t OffsetOf(long n) { return static_cast<off_t>(n - 1) * RecordLength; }
+off_t OffsetOf(long n) {
+    return static_cast<off_t>(n - 1) * RecordLength;
+}
 
 void ReadExactly(std::uint8_t* to, std::size_t length, off_t offset) {
     std::size_t done = 0;
     while (done < length) {
-        const ssize_t n = pread(dataFd, to + done, length - done, offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) Fail(errno);
-        if (n == 0) Fail(EIO);  // the file is shorter than its record count says
+        const ssize_t n =
+            pread(dataFd, to + done, length - done, offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            Fail(errno);
+        if (n == 0)
+            Fail(EIO);  // the file is shorter than its record count says
         done += static_cast<std::size_t>(n);
     }
 }
@@ -36,9 +44,12 @@ void WriteExactly(const std::uint8_t* from, std::size_t length, off_t offset) {
     while (done < length) {
         const ssize_t n =
             pwrite(dataFd, from + done, length - done, offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) Fail(errno);
-        if (n == 0) Fail(ENOSPC);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            Fail(errno);
+        if (n == 0)
+            Fail(ENOSPC);
         done += static_cast<std::size_t>(n);
     }
 }
@@ -46,11 +57,14 @@ void WriteExactly(const std::uint8_t* from, std::size_t length, off_t offset) {
 }  // namespace
 
 void OpenDataFile() {
-    if (dataFd >= 0) return;
+    if (dataFd >= 0)
+        return;
     dataFd = open(DataFileName, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (dataFd < 0) Fail(errno);
+    if (dataFd < 0)
+        Fail(errno);
     struct stat info {};
-    if (fstat(dataFd, &info) != 0) Fail(errno);
+    if (fstat(dataFd, &info) != 0)
+        Fail(errno);
     wholeRecords = static_cast<long>(info.st_size / RecordLength);
     trailingBytes.assign(static_cast<std::size_t>(info.st_size % RecordLength), 0);
     if (!trailingBytes.empty()) {
@@ -59,19 +73,25 @@ void OpenDataFile() {
 }
 
 void CloseDataFile() {
-    if (dataFd < 0) return;
+    if (dataFd < 0)
+        return;
     close(dataFd);
     dataFd = -1;
     wholeRecords = 0;
     trailingBytes.clear();
 }
 
-bool DataFileIsOpen() { return dataFd >= 0; }
+bool DataFileIsOpen() {
+    return dataFd >= 0;
+}
 
-long DataFileRecordCount() { return wholeRecords; }
+long DataFileRecordCount() {
+    return wholeRecords;
+}
 
 void ReadRecord(long n, GolferRecord& record) {
-    if (n < 1 || n > wholeRecords) throw ProgramFailure("Bad record number: Scores.Ran");
+    if (n < 1 || n > wholeRecords)
+        throw ProgramFailure("Bad record number: Scores.Ran");
     RecordBytes bytes{};
     ReadExactly(bytes.data(), bytes.size(), OffsetOf(n));
     ++recordsRead;
@@ -79,7 +99,8 @@ void ReadRecord(long n, GolferRecord& record) {
 }
 
 void WriteRecord(long n, const GolferRecord& record) {
-    if (n < 1 || n > wholeRecords + 1) throw ProgramFailure("Bad record number: Scores.Ran");
+    if (n < 1 || n > wholeRecords + 1)
+        throw ProgramFailure("Bad record number: Scores.Ran");
     const RecordBytes bytes = EncodeRecord(record);
     if (n <= wholeRecords) {
         WriteExactly(bytes.data(), bytes.size(), OffsetOf(n));
@@ -88,15 +109,20 @@ void WriteRecord(long n, const GolferRecord& record) {
         appended.insert(appended.end(), trailingBytes.begin(), trailingBytes.end());
         WriteExactly(appended.data(), appended.size(), OffsetOf(n));
     }
-    if (fdatasync(dataFd) != 0) Fail(errno);
-    if (n > wholeRecords) wholeRecords = n;
+    if (fdatasync(dataFd) != 0)
+        Fail(errno);
+    if (n > wholeRecords)
+        wholeRecords = n;
 }
 
 void ReadRecordBytes(long first, long count, std::vector<std::uint8_t>& bytes) {
     bytes.resize(static_cast<std::size_t>(count) * RecordLength);
-    if (count <= 0) return;
+    if (count <= 0)
+        return;
     ReadExactly(bytes.data(), bytes.size(), OffsetOf(first));
     recordsRead += count;
 }
 
-long DataFileReadCount() { return recordsRead; }
+long DataFileReadCount() {
+    return recordsRead;
+}

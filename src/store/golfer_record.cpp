@@ -16,20 +16,21 @@ GolferRecord::GolferRecord() {
 
 namespace {
 
-
 void PutU16(std::uint8_t* at, std::uint16_t value) {
     at[0] = static_cast<std::uint8_t>(value & 0xFF);
     at[1] = static_cast<std::uint8_t>(value >> 8);
 }
 void PutU32(std::uint8_t* at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 std::uint16_t GetU16(const std::uint8_t* at) {
     return static_cast<std::uint16_t>(at[0] | (at[1] << 8));
 }
 std::uint32_t GetU32(const std::uint8_t* at) {
     std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) value = (value << 8) | at[i];
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | at[i];
     return value;
 }
 
@@ -95,19 +96,26 @@ std::string TrimTrailingBlanks(std::string_view text) {
 }
 
 std::string CountText(long count) {
-    if (count > 999) count = 999;
-    if (count < -99) count = -99;
-    if (count >= 100) return std::to_string(count);
+    if (count > 999)
+        count = 999;
+    if (count < -99)
+        count = -99;
+    if (count >= 100)
+        return std::to_string(count);
     std::string text = (count < 0 ? "-" : " ") + std::to_string(count < 0 ? -count : count);
     text.resize(3, ' ');
     return text;
 }
 
-void SetTotalScores(GolferRecord& record, long count) { SetField(record.TotalScores, CountText(count)); }
+void SetTotalScores(GolferRecord& record, long count) {
+    SetField(record.TotalScores, CountText(count));
+}
 
 long TotalScoresValue(const GolferRecord& record) {
     return RoundHalfEven(NumberAtStart(FieldText(record.TotalScores)));
 }
 
-void ClearRoundEntries(GolferRecord& record) { record.Rounds.fill(RoundEntry{}); }
+void ClearRoundEntries(GolferRecord& record) {
+    record.Rounds.fill(RoundEntry{});
+}
 GolferRecord RecordBuffer;

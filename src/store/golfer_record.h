@@ -50,14 +50,19 @@ RecordBytes EncodeRecord(const GolferRecord& record);
 GolferRecord DecodeRecord(const std::uint8_t* bytes);
 
 // Round k (1..20) of a record.
-inline RoundEntry& Round(GolferRecord& record, int k) { return record.Rounds[k - 1]; }
-inline const RoundEntry& Round(const GolferRecord& record, int k) { return record.Rounds[k - 1]; }
+inline RoundEntry& Round(GolferRecord& record, int k) {
+    return record.Rounds[k - 1];
+}
+inline const RoundEntry& Round(const GolferRecord& record, int k) {
+    return record.Rounds[k - 1];
+}
 
 // Stores a text into a field: left-aligned, blank-padded, cut to the field's width.
 template <std::size_t N>
 void SetField(std::array<char, N>& field, std::string_view text) {
     field.fill(' ');
-    for (std::size_t i = 0; i < N && i < text.size(); ++i) field[i] = text[i];
+    for (std::size_t i = 0; i < N && i < text.size(); ++i)
+        field[i] = text[i];
 }
 // All of a field's characters, trailing blanks included.
 template <std::size_t N>

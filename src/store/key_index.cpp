@@ -30,8 +30,10 @@ std::string_view TrimmedKey(const IndexEntry& entry) {
 int CompareText(std::string_view a, std::string_view b) {
     const std::size_t common = std::min(a.size(), b.size());
     const int order = common == 0 ? 0 : std::memcmp(a.data(), b.data(), common);
-    if (order != 0) return order;
-    if (a.size() == b.size()) return 0;
+    if (order != 0)
+        return order;
+    if (a.size() == b.size())
+        return 0;
     return a.size() < b.size() ? -1 : 1;
 }
 
@@ -89,7 +91,8 @@ void SortKeyIndex() {
     KeyIndex.resize(static_cast<std::size_t>(RecordCount) + 1);
     const auto first = KeyIndex.begin() + 1;
     const auto last = KeyIndex.end();
-    if (last - first < 2) return;
+    if (last - first < 2)
+        return;
     // An addition leaves only the last entry out of place: move it in rather than sort again.
     if (std::is_sorted(first, last - 1, KeyLess)) {
         const auto place = std::upper_bound(first, last - 1, *(last - 1), KeyLess);
@@ -155,12 +158,13 @@ bool FindKeyPrefix(std::string_view prefix, GolferRecord& record) {
             hi = mid - 1;
         }
     }
-    if (!hit) return false;
+    if (!hit)
+        return false;
     // The keys that begin with the prefix stand together; find the first of them by halving.
     const auto begin = KeyIndex.begin() + 1;
-    const auto first = std::partition_point(begin, KeyIndex.begin() + mid, [&](const IndexEntry& e) {
-        return !BeginsWith(TrimmedKey(e), prefix);
-    });
+    const auto first = std::partition_point(
+        begin, KeyIndex.begin() + mid,
+        [&](const IndexEntry& e) { return !BeginsWith(TrimmedKey(e), prefix); });
     LoadIndexedRecord(first - KeyIndex.begin(), record);
     return true;
 }
@@ -171,7 +175,8 @@ long ExactKeyPosition(std::string_view key) {
     while (lo <= hi) {
         const long mid = (lo + hi) / 2;
         const int order = CompareText(key, TrimmedKey(KeyIndex[static_cast<std::size_t>(mid)]));
-        if (order == 0) return mid;
+        if (order == 0)
+            return mid;
         if (order > 0) {
             lo = mid + 1;
         } else {
@@ -183,7 +188,8 @@ long ExactKeyPosition(std::string_view key) {
 
 bool FindExactKey(std::string_view key, GolferRecord& record) {
     const long pos = ExactKeyPosition(key);
-    if (pos == 0) return false;
+    if (pos == 0)
+        return false;
     LoadIndexedRecord(pos, record);
     return true;
 }

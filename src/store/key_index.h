@@ -18,7 +18,7 @@
 #include "store/golfer_record.h"
 
 struct IndexEntry {
-    long recordNumber = 0;        // 1..RecordCount
+    long recordNumber = 0;         // 1..RecordCount
     std::array<char, 20> keyName;  // blank-padded as KeyName in the record
 };
 

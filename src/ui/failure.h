@@ -14,7 +14,8 @@ struct ProgramFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Throws ProgramFailure naming the errno's error and the file, e.g. "Permission denied: Scores.Ran".
+// Throws ProgramFailure naming the errno's error and the file, e.g. "Permission denied:
+// Scores.Ran".
 [[noreturn]] void FailWithErrno(int error, std::string_view file);
 
 // The readable name of an errno value as the secretary should see it ("Disk full").

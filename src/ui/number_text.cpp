@@ -23,24 +23,30 @@ SevenDigits SevenSignificant(float value) {
     // text is "d.dddddde+XX"
     SevenDigits result{};
     result.digits[0] = text[0];
-    for (int i = 0; i < 6; ++i) result.digits[1 + i] = text[2 + i];
+    for (int i = 0; i < 6; ++i)
+        result.digits[1 + i] = text[2 + i];
     result.digits[7] = '\0';
     result.exponent = std::atoi(text + 9);
     return result;
 }
 
 std::string NonFiniteText(float value) {
-    if (std::isnan(value)) return "NaN";
+    if (std::isnan(value))
+        return "NaN";
     return value < 0 ? "-Inf" : "Inf";
 }
 
 }  // namespace
 
-std::string IntegerDigits(long value) { return std::to_string(value); }
+std::string IntegerDigits(long value) {
+    return std::to_string(value);
+}
 
 std::string SingleDigits(float value) {
-    if (!std::isfinite(value)) return NonFiniteText(value);
-    if (value == 0.0f) return "0";
+    if (!std::isfinite(value))
+        return NonFiniteText(value);
+    if (value == 0.0f)
+        return "0";
     const SevenDigits seven = SevenSignificant(value);
     std::string digits(seven.digits);
     digits.erase(digits.find_last_not_of('0') + 1);
@@ -48,14 +54,16 @@ std::string SingleDigits(float value) {
     std::string text = std::signbit(value) ? "-" : "";
     if (e >= 7 || e < -7) {
         text += digits.substr(0, 1);
-        if (digits.size() > 1) text += "." + digits.substr(1);
+        if (digits.size() > 1)
+            text += "." + digits.substr(1);
         char exponent[8];
         std::snprintf(exponent, sizeof exponent, "E%+03d", e);
         return text + exponent;
     }
     if (e >= 0) {
         const auto whole = static_cast<std::size_t>(e) + 1;
-        if (digits.size() <= whole) return text + digits + std::string(whole - digits.size(), '0');
+        if (digits.size() <= whole)
+            return text + digits + std::string(whole - digits.size(), '0');
         return text + digits.substr(0, whole) + "." + digits.substr(whole);
     }
     return text + "." + std::string(static_cast<std::size_t>(-e - 1), '0') + digits;
@@ -67,12 +75,14 @@ std::string NumberForm(long value) {
 
 std::string NumberForm(float value) {
     std::string digits = SingleDigits(value);
-    if (!digits.empty() && digits[0] == '-') return digits + " ";
+    if (!digits.empty() && digits[0] == '-')
+        return digits + " ";
     return " " + digits + " ";
 }
 
 std::string PictureForm(float value) {
-    if (!std::isfinite(value)) return "%" + NonFiniteText(value);
+    if (!std::isfinite(value))
+        return "%" + NonFiniteText(value);
     const SevenDigits seven = SevenSignificant(value);
     const int e = seven.exponent;
     std::string whole;
@@ -90,12 +100,14 @@ std::string PictureForm(float value) {
             tenths = tenths * 10 + static_cast<std::uint64_t>(i < 7 ? seven.digits[i] - '0' : 0);
         }
         const int roundIndex = tenthsIndex + 1;
-        if (roundIndex >= 0 && roundIndex < 7 && seven.digits[roundIndex] >= '5') ++tenths;
+        if (roundIndex >= 0 && roundIndex < 7 && seven.digits[roundIndex] >= '5')
+            ++tenths;
         whole = std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
     }
     const bool negative = value < 0 && whole != "0.0";
     const std::string text = (negative ? "-" : "") + whole;
-    if (text.size() > 4) return "%" + text;
+    if (text.size() > 4)
+        return "%" + text;
     return std::string(4 - text.size(), ' ') + text;
 }
 
@@ -105,14 +117,16 @@ namespace {
 // characters of the number found (without blanks) and leaves pos after it.
 std::string ScanNumber(std::string_view text, std::size_t& pos, bool skipBlanks) {
     auto skip = [&] {
-        while (skipBlanks && pos < text.size() && text[pos] == ' ') ++pos;
+        while (skipBlanks && pos < text.size() && text[pos] == ' ')
+            ++pos;
     };
     auto isDigit = [&](std::size_t at) {
         return at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]));
     };
     std::string number;
     skip();
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) number += text[pos++];
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
+        number += text[pos++];
     skip();
     bool anyDigit = false;
     while (isDigit(pos)) {
@@ -129,7 +143,8 @@ std::string ScanNumber(std::string_view text, std::size_t& pos, bool skipBlanks)
             skip();
         }
     }
-    if (!anyDigit) return "";
+    if (!anyDigit)
+        return "";
     if (pos < text.size() && std::strchr("EeDd", text[pos]) != nullptr && text[pos] != '\0') {
         std::size_t after = pos + 1;
         std::string exponent = "e";
@@ -137,7 +152,8 @@ std::string ScanNumber(std::string_view text, std::size_t& pos, bool skipBlanks)
             exponent += text[after++];
         }
         if (isDigit(after)) {
-            while (isDigit(after)) exponent += text[after++];
+            while (isDigit(after))
+                exponent += text[after++];
             number += exponent;
             pos = after;
         }
@@ -150,15 +166,19 @@ std::string ScanNumber(std::string_view text, std::size_t& pos, bool skipBlanks)
 double NumberAtStart(std::string_view text) {
     std::size_t pos = 0;
     const std::string number = ScanNumber(text, pos, true);
-    if (number.empty()) return 0.0;
+    if (number.empty())
+        return 0.0;
     return std::strtod(number.c_str(), nullptr);
 }
 
 long RoundHalfEven(double value) {
-    if (std::isnan(value)) return 0;
+    if (std::isnan(value))
+        return 0;
     constexpr double limit = static_cast<double>(std::numeric_limits<long>::max());
-    if (value >= limit) return std::numeric_limits<long>::max();
-    if (value <= -limit) return std::numeric_limits<long>::min();
+    if (value >= limit)
+        return std::numeric_limits<long>::max();
+    if (value <= -limit)
+        return std::numeric_limits<long>::min();
     const int previous = std::fegetround();
     std::fesetround(FE_TONEAREST);
     const double rounded = std::nearbyint(value);
@@ -168,11 +188,13 @@ long RoundHalfEven(double value) {
 
 std::optional<double> ParseNumberAnswer(std::string_view text) {
     std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return 0.0;
+    if (first == std::string_view::npos)
+        return 0.0;
     std::size_t last = text.find_last_not_of(' ');
     const std::string_view body = text.substr(first, last - first + 1);
     std::size_t pos = 0;
     const std::string number = ScanNumber(body, pos, false);
-    if (number.empty() || pos != body.size()) return std::nullopt;
+    if (number.empty() || pos != body.size())
+        return std::nullopt;
     return std::strtod(number.c_str(), nullptr);
 }

@@ -7,13 +7,16 @@
 PlatformState Platform;
 
 static void CheckStop() {
-    if (Platform.stopRequested) throw StopRequested();
+    if (Platform.stopRequested)
+        throw StopRequested();
 }
 
 std::string PollKey() {
     CheckStop();
-    if (!Platform.scripted) return TerminalPollKey();
-    if (Platform.scriptKeys.empty()) return "";
+    if (!Platform.scripted)
+        return TerminalPollKey();
+    if (Platform.scriptKeys.empty())
+        return "";
     std::string key = std::move(Platform.scriptKeys.front());
     Platform.scriptKeys.pop_front();
     return key;
@@ -23,7 +26,8 @@ void WaitForKeyOrNextSecond() {
     CheckStop();
     if (Platform.scripted) {
         // Nothing more will ever arrive: the scripted run is over.
-        if (Platform.scriptKeys.empty()) throw ScriptEnded();
+        if (Platform.scriptKeys.empty())
+            throw ScriptEnded();
         return;
     }
     TerminalPresent();
@@ -32,7 +36,8 @@ void WaitForKeyOrNextSecond() {
 }
 
 ClockReading ReadClock() {
-    if (Platform.fixedClock) return *Platform.fixedClock;
+    if (Platform.fixedClock)
+        return *Platform.fixedClock;
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -42,7 +47,8 @@ ClockReading ReadClock() {
 
 void SoundBell() {
     ++Platform.bellCount;
-    if (!Platform.scripted) TerminalBell();
+    if (!Platform.scripted)
+        TerminalBell();
 }
 
 void StartTone(int hertz, int ticks) {
@@ -50,11 +56,13 @@ void StartTone(int hertz, int ticks) {
     // A terminal has no tone generator; its bell is the nearest sound, and it never blocks.
     (void)hertz;
     (void)ticks;
-    if (!Platform.scripted) TerminalBell();
+    if (!Platform.scripted)
+        TerminalBell();
 }
 
 void PresentScreen() {
-    if (!Platform.scripted) TerminalPresent();
+    if (!Platform.scripted)
+        TerminalPresent();
 }
 
 std::string ExtendedKey(std::uint8_t scanCode) {

@@ -19,12 +19,13 @@ struct ClockReading {
 };
 
 struct PlatformState {
-    bool scripted = false;             // true in tests: keys from scriptKeys, no terminal
-    std::deque<std::string> scriptKeys;  // keys still to come; "" is a poll that finds no key
+    bool scripted = false;                   // true in tests: keys from scriptKeys, no terminal
+    std::deque<std::string> scriptKeys;      // keys still to come; "" is a poll that finds no key
     std::optional<ClockReading> fixedClock;  // the clock a test gives; the system clock otherwise
-    int bellCount = 0;                 // bells sounded, for tests
-    int toneCount = 0;                 // tones started, for tests
-    volatile std::sig_atomic_t stopRequested = 0;  // set from a signal handler (Ctrl-C, hang-up, kill)
+    int bellCount = 0;                       // bells sounded, for tests
+    int toneCount = 0;                       // tones started, for tests
+    volatile std::sig_atomic_t stopRequested =
+        0;  // set from a signal handler (Ctrl-C, hang-up, kill)
 };
 
 extern PlatformState Platform;  // the one platform; set up by the program's entry or a test

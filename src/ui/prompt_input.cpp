@@ -14,7 +14,8 @@
 std::string ReadKey() {
     for (;;) {
         std::string key = PollKey();
-        if (!key.empty()) return key;
+        if (!key.empty())
+            return key;
         WaitForKeyOrNextSecond();
     }
 }
@@ -36,7 +37,8 @@ CellPosition CellAfter(CellPosition start, std::size_t offset) {
 
 // Types a line at the cursor and leaves the cursor right after it.
 std::string ReadTypedLine() {
-    if (Screen.cursorColumn > ScreenColumns) MoveCursor(Screen.cursorRow + 1, 1);
+    if (Screen.cursorColumn > ScreenColumns)
+        MoveCursor(Screen.cursorRow + 1, 1);
     const CellPosition start{Screen.cursorRow, Screen.cursorColumn};
     const int lastRow = std::max(start.row, LastTypingRow);
     const auto roomLeft = static_cast<std::size_t>(
@@ -48,11 +50,14 @@ std::string ReadTypedLine() {
     std::string line;
     for (;;) {
         const std::string key = ReadKey();
-        if (key.size() != 1) continue;  // extended keys do nothing at a prompt
+        if (key.size() != 1)
+            continue;  // extended keys do nothing at a prompt
         const auto ch = static_cast<std::uint8_t>(key[0]);
-        if (ch == '\r') break;
+        if (ch == '\r')
+            break;
         if (ch == '\b') {
-            if (line.empty()) continue;
+            if (line.empty())
+                continue;
             line.pop_back();
             const CellPosition at = CellAfter(start, line.size());
             MoveCursor(at.row, at.column);
@@ -60,7 +65,8 @@ std::string ReadTypedLine() {
             MoveCursor(at.row, at.column);
         } else if (ch == 27) {
             MoveCursor(start.row, start.column);
-            for (std::size_t i = 0; i < line.size(); ++i) PutScreenChar(' ');
+            for (std::size_t i = 0; i < line.size(); ++i)
+                PutScreenChar(' ');
             MoveCursor(start.row, start.column);
             line.clear();
         } else if (ch >= 32 && ch != 127) {
@@ -78,11 +84,13 @@ std::string ReadTypedLine() {
 
 void WritePrompt(std::string_view prompt, Mark mark) {
     WriteText(ScreenOut, prompt);
-    if (mark == Mark::Question) WriteText(ScreenOut, "? ");
+    if (mark == Mark::Question)
+        WriteText(ScreenOut, "? ");
 }
 
 void FinishLine(After after) {
-    if (after == After::NextRow) EndLine(ScreenOut);
+    if (after == After::NextRow)
+        EndLine(ScreenOut);
 }
 
 // "Redo from start" below the refused answer, and the prompt again below that. When that would
@@ -99,7 +107,8 @@ void RedoFromStart(CellPosition promptAt, std::string_view prompt, Mark mark) {
         for (int row = promptAt.row; row <= LastTypingRow; ++row) {
             const int from = row == promptAt.row ? promptAt.column : 1;
             MoveCursor(row, from);
-            for (int column = from; column <= ScreenColumns; ++column) PutScreenChar(' ');
+            for (int column = from; column <= ScreenColumns; ++column)
+                PutScreenChar(' ');
         }
         MoveCursor(promptAt.row, promptAt.column);
     }
@@ -136,11 +145,13 @@ bool ParseTextAnswer(std::string_view line, std::string* answer) {
             *answer = std::string(text.substr(1));
             return true;
         }
-        if (close + 1 != text.size()) return false;
+        if (close + 1 != text.size())
+            return false;
         *answer = std::string(text.substr(1, close - 1));
         return true;
     }
-    if (text.find(',') != std::string_view::npos) return false;
+    if (text.find(',') != std::string_view::npos)
+        return false;
     *answer = std::string(text);
     return true;
 }
@@ -148,7 +159,8 @@ bool ParseTextAnswer(std::string_view line, std::string* answer) {
 std::string PromptText(std::string_view prompt, Mark mark, After after) {
     return Ask(prompt, mark, after, [](const std::string& line) -> std::optional<std::string> {
         std::string answer;
-        if (!ParseTextAnswer(line, &answer)) return std::nullopt;
+        if (!ParseTextAnswer(line, &answer))
+            return std::nullopt;
         return answer;
     });
 }
@@ -156,7 +168,8 @@ std::string PromptText(std::string_view prompt, Mark mark, After after) {
 std::int16_t PromptInteger(std::string_view prompt, Mark mark, After after) {
     return Ask(prompt, mark, after, [](const std::string& line) -> std::optional<std::int16_t> {
         const std::optional<double> number = ParseNumberAnswer(line);
-        if (!number || !std::isfinite(*number)) return std::nullopt;
+        if (!number || !std::isfinite(*number))
+            return std::nullopt;
         const long whole = RoundHalfEven(*number);
         if (whole < std::numeric_limits<std::int16_t>::min() ||
             whole > std::numeric_limits<std::int16_t>::max()) {
@@ -169,8 +182,10 @@ std::int16_t PromptInteger(std::string_view prompt, Mark mark, After after) {
 float PromptSingle(std::string_view prompt, Mark mark, After after) {
     return Ask(prompt, mark, after, [](const std::string& line) -> std::optional<float> {
         const std::optional<double> number = ParseNumberAnswer(line);
-        if (!number || !std::isfinite(*number)) return std::nullopt;
-        if (std::fabs(*number) > std::numeric_limits<float>::max()) return std::nullopt;
+        if (!number || !std::isfinite(*number))
+            return std::nullopt;
+        if (std::fabs(*number) > std::numeric_limits<float>::max())
+            return std::nullopt;
         return static_cast<float>(*number);
     });
 }

@@ -2,13 +2,15 @@
 
 ScreenGrid Screen = [] {
     ScreenGrid grid{};
-    for (auto& row : grid.cells) row.fill(' ');
+    for (auto& row : grid.cells)
+        row.fill(' ');
     grid.rowChanged.fill(true);
     return grid;
 }();
 
 void ClearScreen() {
-    for (auto& row : Screen.cells) row.fill(' ');
+    for (auto& row : Screen.cells)
+        row.fill(' ');
     Screen.rowChanged.fill(true);
     MoveCursor(1, 1);
 }
@@ -20,7 +22,8 @@ void MoveCursor(int row, int column) {
 }
 
 void ShowCursor(bool visible) {
-    if (Screen.cursorVisible != visible) Screen.cursorChanged = true;
+    if (Screen.cursorVisible != visible)
+        Screen.cursorChanged = true;
     Screen.cursorVisible = visible;
 }
 
@@ -59,7 +62,9 @@ std::string ScreenRowText(int row) {
     return text;
 }
 
-std::uint8_t ScreenCell(int row, int column) { return Screen.cells[row - 1][column - 1]; }
+std::uint8_t ScreenCell(int row, int column) {
+    return Screen.cells[row - 1][column - 1];
+}
 
 void MarkWholeScreenChanged() {
     Screen.rowChanged.fill(true);

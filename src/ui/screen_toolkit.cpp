@@ -59,7 +59,8 @@ void DrawOutline(int top, int left, int bottom, int right, const BoxGlyphs& g, b
     EndLine(ScreenOut);
     MoveCursor(bottom, left + 1);
     WriteText(ScreenOut, line);
-    if (endBottom) EndLine(ScreenOut);
+    if (endBottom)
+        EndLine(ScreenOut);
 }
 
 constexpr BoxGlyphs DoubleGlyphs{Glyph::DoubleTopLeft,    Glyph::DoubleTopRight,
@@ -69,7 +70,9 @@ constexpr BoxGlyphs SingleGlyphs{Glyph::SingleTopLeft,    Glyph::SingleTopRight,
                                  Glyph::SingleBottomLeft, Glyph::SingleBottomRight,
                                  Glyph::SingleVertical,   Glyph::SingleHorizontal};
 
-BoxGlyphs Uniform(std::uint8_t glyph) { return {glyph, glyph, glyph, glyph, glyph, glyph}; }
+BoxGlyphs Uniform(std::uint8_t glyph) {
+    return {glyph, glyph, glyph, glyph, glyph, glyph};
+}
 
 }  // namespace
 
