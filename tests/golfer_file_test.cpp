@@ -1,7 +1,11 @@
 // The 301-byte record, "Scores.Ran" and the key-name index.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -163,6 +167,34 @@ TEST_F(DataFile, ADirectoryInTheWayEndsTheWholeRunWithOneLine) {
     const RunResult result = session.Run();
     EXPECT_EQ(result.end, RunEnd::Failed);
     EXPECT_EQ(result.failure, "Is a directory: Scores.Ran");
+}
+
+TEST_F(DataFile, AnAppendStoppedByAFullDiskLeavesNoTornRecord) {
+    session.WriteGolfers({MakeGolfer("AAA")});
+    {
+        std::ofstream out("Scores.Ran", std::ios::binary | std::ios::app);
+        out << "tail";  // a partial record already there stays as it was
+    }
+    const std::string before = session.FileBytes("Scores.Ran");
+    const pid_t child = fork();
+    if (child == 0) {
+        // Room for only part of the new record: the write stops short, then fails with EFBIG.
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{301 + 100, 301 + 100};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            OpenDataFile();
+            WriteRecord(2, MakeGolfer("BBB"));
+        } catch (const ProgramFailure& failure) {
+            _exit(std::string(failure.what()) == "File too large: Scores.Ran" ? 0 : 2);
+        }
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed append was not reported as one";
+    EXPECT_EQ(session.FileBytes("Scores.Ran"), before);
 }
 
 TEST(DataFileFull, DiskFullEndsTheRunWithOneLine) {

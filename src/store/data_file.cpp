@@ -54,6 +54,17 @@ void WriteExactly(const std::uint8_t* from, std::size_t length, off_t offset) {
     }
 }
 
+// A full disk can stop an append part way; the file is cut back to what it held before, so a
+// torn new record is never left behind to be mistaken for the start of the next one.
+void UndoAppend() {
+    const off_t before = OffsetOf(wholeRecords + 1);
+    if (ftruncate(dataFd, before) == 0 && !trailingBytes.empty()) {
+        const ssize_t ignored = pwrite(dataFd, trailingBytes.data(), trailingBytes.size(), before);
+        (void)ignored;
+    }
+    fdatasync(dataFd);
+}
+
 }  // namespace
 
 void OpenDataFile() {
@@ -107,12 +118,19 @@ void WriteRecord(long n, const GolferRecord& record) {
     } else {
         std::vector<std::uint8_t> appended(bytes.begin(), bytes.end());
         appended.insert(appended.end(), trailingBytes.begin(), trailingBytes.end());
-        WriteExactly(appended.data(), appended.size(), OffsetOf(n));
+        try {
+            WriteExactly(appended.data(), appended.size(), OffsetOf(n));
+            if (fdatasync(dataFd) != 0)
+                Fail(errno);
+        } catch (const ProgramFailure&) {
+            UndoAppend();
+            throw;
+        }
+        wholeRecords = n;
+        return;
     }
     if (fdatasync(dataFd) != 0)
         Fail(errno);
-    if (n > wholeRecords)
-        wholeRecords = n;
 }
 
 void ReadRecordBytes(long first, long count, std::vector<std::uint8_t>& bytes) {
