@@ -4,7 +4,8 @@
 // by 301, rounded down: a trailing part of a record (left by some other program) is not counted
 // and never read as a record. Every write is the whole record at its offset, flushed to disk
 // before the call returns. An append goes where that trailing part stood, and the trailing
-// bytes are written again after the new record in the same write, so they are never lost.
+// bytes are written again after the new record in the same write, so they are never lost. An
+// append that fails part way (a full disk) is cut back, so no torn record is ever left behind.
 // Failures end the program (ui/failure.h), naming the error and "Scores.Ran".
 #pragma once
 
