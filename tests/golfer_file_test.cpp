@@ -152,14 +152,22 @@ TEST_F(DataFile, TrailingPartialRecordIsNeitherCountedNorLost) {
 TEST_F(DataFile, AFailureNamesTheErrorAndTheFile) {
     session.WriteGolfers({MakeGolfer("AAA")});
     chmod("Scores.Ran", 0444);
-    if (access("Scores.Ran", W_OK) == 0)
-        GTEST_SKIP() << "running as root: permissions are not enforced";
-    try {
-        OpenDataFile();
-        FAIL() << "opened a read-only file for writing";
-    } catch (const ProgramFailure& failure) {
-        EXPECT_STREQ(failure.what(), "Permission denied: Scores.Ran");
+    // Root may write any file, so the refusal is tried by an ordinary user in a child process.
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && setuid(65534) != 0)
+            _exit(4);
+        try {
+            OpenDataFile();
+        } catch (const ProgramFailure& failure) {
+            _exit(std::string(failure.what()) == "Permission denied: Scores.Ran" ? 0 : 2);
+        }
+        _exit(3);
     }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: opened a read-only file for writing; 2: other text";
 }
 
 TEST_F(DataFile, ADirectoryInTheWayEndsTheWholeRunWithOneLine) {
