@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <limits>
 #include <string>
 
 #include "harness.h"
 #include "ui/number_text.h"
+#include "ui/platform.h"
 #include "ui/printer.h"
 #include "ui/screen.h"
 
@@ -187,6 +189,19 @@ TEST_F(PrinterWriter, ControlBytesOfStoredFieldsPrintAsBlanks) {
                                       7));
     EndLine(PrinterOut);
     EXPECT_EQ(Printed(), "A B C \x82\r\n");
+}
+
+TEST_F(PrinterWriter, AFileRemovedWhileTheProgramWaitsIsStartedAnew) {
+    WriteText(PrinterOut, "first report");
+    EndLine(PrinterOut);
+    Platform.scripted = true;
+    Platform.scriptKeys = {" "};
+    WaitForKeyOrNextSecond();  // the operator is waited for: the file is let go
+    std::filesystem::rename("PRINTER.PRN", "sent.prn");  // as "lp PRINTER.PRN && rm ..." would
+    WriteText(PrinterOut, "second report");
+    EndLine(PrinterOut);
+    EXPECT_EQ(Printed(), "second report\r\n");
+    EXPECT_EQ(session.FileBytes("sent.prn"), "first report\r\n");
 }
 
 TEST(ScreenWriter, CharacterPastColumnEightyGoesToTheNextRow) {
