@@ -8,9 +8,11 @@
 #include <string>
 
 #include "harness.h"
+#include "shell/wait_key.h"
 #include "ui/number_text.h"
 #include "ui/platform.h"
 #include "ui/printer.h"
+#include "ui/prompt_input.h"
 #include "ui/screen.h"
 
 namespace {
@@ -191,17 +193,30 @@ TEST_F(PrinterWriter, ControlBytesOfStoredFieldsPrintAsBlanks) {
     EXPECT_EQ(Printed(), "A B C \x82\r\n");
 }
 
-TEST_F(PrinterWriter, AFileRemovedWhileTheProgramWaitsIsStartedAnew) {
+TEST_F(PrinterWriter, AFileRemovedWhileAMenuWaitsIsStartedAnew) {
     WriteText(PrinterOut, "first report");
     EndLine(PrinterOut);
     Platform.scripted = true;
     Platform.scriptKeys = {" "};
-    WaitForKeyOrNextSecond();  // the operator is waited for: the file is let go
+    WaitKeyWithClock();  // a menu waits for its key: the file is let go
     std::filesystem::rename("PRINTER.PRN", "sent.prn");  // as "lp PRINTER.PRN && rm ..." would
     WriteText(PrinterOut, "second report");
     EndLine(PrinterOut);
     EXPECT_EQ(Printed(), "second report\r\n");
     EXPECT_EQ(session.FileBytes("sent.prn"), "first report\r\n");
+}
+
+TEST_F(PrinterWriter, APromptKeepsTheFileSoAScheduleIsOneJob) {
+    WriteText(PrinterOut, "line one");
+    EndLine(PrinterOut);
+    Platform.scripted = true;
+    Platform.scriptKeys = {"x", "\r"};
+    PromptText("First player", Mark::Question);
+    std::filesystem::rename("PRINTER.PRN", "job.prn");
+    WriteText(PrinterOut, "line two");
+    EndLine(PrinterOut);
+    ClosePrinter();
+    EXPECT_EQ(session.FileBytes("job.prn"), "line one\r\nline two\r\n");
 }
 
 TEST(ScreenWriter, CharacterPastColumnEightyGoesToTheNextRow) {

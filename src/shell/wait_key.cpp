@@ -4,6 +4,7 @@
 
 #include "ui/line_writer.h"
 #include "ui/platform.h"
+#include "ui/printer.h"
 #include "ui/screen.h"
 
 std::string LastKey;
@@ -33,6 +34,10 @@ static void WriteClock() {
 }
 
 void WaitKeyWithClock() {
+    // A report is done by the time a menu waits for its key: "PRINTER.PRN" is let go, so it can
+    // be sent to a printer and removed, and the next report starts a new one instead of writing
+    // to a file that no longer has a name. Prompts keep it, so a schedule stays one job.
+    ClosePrinter();
     ShowCursor(false);
     for (;;) {
         // Only an ordinary key is upper-cased: the scan code of an extended key is kept as it

@@ -2,7 +2,6 @@
 
 #include <ctime>
 
-#include "ui/printer.h"
 #include "ui/terminal.h"
 
 PlatformState Platform;
@@ -25,10 +24,6 @@ std::string PollKey() {
 
 void WaitForKeyOrNextSecond() {
     CheckStop();
-    // While the operator is being waited for, "PRINTER.PRN" is let go: it can be sent to a
-    // printer and removed, and the next report starts a new one instead of writing to a file
-    // that no longer has a name.
-    ClosePrinter();
     if (Platform.scripted) {
         // Nothing more will ever arrive: the scripted run is over.
         if (Platform.scriptKeys.empty())
