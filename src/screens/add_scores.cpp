@@ -4,6 +4,7 @@
 
 #include "handicap/compute_handicap.h"
 #include "handicap/show_record.h"
+#include "screens/save_choice.h"
 #include "shell/wait_key.h"
 #include "store/data_file.h"
 #include "store/key_index.h"
@@ -57,12 +58,10 @@ bool AskToSave(const GolferRecord& record) {
     WriteAt(21, 7, "Press <S> to save this record as shown.");
     WriteAt(22, 7, "Press <Esc> to quit without saving changes.");
     WaitKeyWithClock();
-    if (LastKey == KeyEsc)
-        return false;
-    if (LastKey == "S") {
+    const SaveChoice choice = SaveChoiceOfLastKey();
+    if (choice == SaveChoice::Save)
         WriteRecord(KeyIndex[static_cast<std::size_t>(IndexPos)].recordNumber, record);
-    }
-    return true;
+    return choice != SaveChoice::Quit;
 }
 
 bool AnotherRoundWanted(const GolferRecord& record) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "handicap/show_record.h"
+#include "screens/save_choice.h"
 #include "shell/wait_key.h"
 #include "store/data_file.h"
 #include "store/key_index.h"
@@ -21,20 +22,14 @@
 
 namespace {
 
-enum class MenuChoice { Quit, Save, Change };
-
-MenuChoice AskSaveQuitOrChange() {
+SaveChoice AskSaveQuitOrChange() {
     ClearRegion(21, 23, 1, 80);
     WriteAt(21, 3, "Press <S> to save this record as shown.");
     WriteAt(22, 3, "Press <Esc> to quit without saving changes.");
     WriteAt(23, 3, "Press any other key to make changes.");
     WaitKeyWithClock();
     ClearRegion(21, 23, 1, 80);
-    if (LastKey == KeyEsc)
-        return MenuChoice::Quit;
-    if (LastKey == "S")
-        return MenuChoice::Save;
-    return MenuChoice::Change;
+    return SaveChoiceOfLastKey();
 }
 
 // The field number 1 to 5, or 0 for any other answer.
@@ -113,10 +108,10 @@ void ChangeRecord(GolferRecord& record) {
     if (LastKey == KeyEsc)
         return;
     for (;;) {
-        const MenuChoice choice = AskSaveQuitOrChange();
-        if (choice == MenuChoice::Quit)
+        const SaveChoice choice = AskSaveQuitOrChange();
+        if (choice == SaveChoice::Quit)
             return;
-        if (choice == MenuChoice::Save) {
+        if (choice == SaveChoice::Save) {
             SaveRecord(record);
             return;
         }

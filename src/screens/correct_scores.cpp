@@ -16,6 +16,7 @@
 
 #include "handicap/compute_handicap.h"
 #include "handicap/show_record.h"
+#include "screens/save_choice.h"
 #include "shell/wait_key.h"
 #include "store/data_file.h"
 #include "store/key_index.h"
@@ -48,8 +49,6 @@ constexpr CorrectionItem CorrectionItems[] = {
      "Enter number of the slope value to be corrected:", "Corrected Slope Value is:"},
 };
 
-enum class MenuChoice { Quit, Save, Correct };
-
 // False when the operator leaves for the browse screen.
 bool ShowTitleScreen() {
     ClearWorkArea();
@@ -61,7 +60,7 @@ bool ShowTitleScreen() {
 }
 
 // A correction pass clears the whole screen, so the menu draws the frame and title again.
-MenuChoice AskSaveQuitOrCorrect(const GolferRecord& record) {
+SaveChoice AskSaveQuitOrCorrect(const GolferRecord& record) {
     ClearRegion(21, 23, 1, 80);
     DrawScreenFrame();
     CenterText(2, Title);
@@ -72,11 +71,7 @@ MenuChoice AskSaveQuitOrCorrect(const GolferRecord& record) {
     WriteAt(23, 7, "Press any other key to make correction (s) ");
     WaitKeyWithClock();
     ClearRegion(21, 23, 1, 80);
-    if (LastKey == KeyEsc)
-        return MenuChoice::Quit;
-    if (LastKey == "S")
-        return MenuChoice::Save;
-    return MenuChoice::Correct;
+    return SaveChoiceOfLastKey();
 }
 
 // A refusal on row 23, below the prompts, with the typed answer blanked so it can be asked again.
@@ -188,10 +183,10 @@ void SaveWithNewHandicap(GolferRecord& record) {
 void CorrectScores(GolferRecord& record) {
     while (ShowTitleScreen()) {
         for (;;) {
-            const MenuChoice choice = AskSaveQuitOrCorrect(record);
-            if (choice == MenuChoice::Quit)
+            const SaveChoice choice = AskSaveQuitOrCorrect(record);
+            if (choice == SaveChoice::Quit)
                 break;
-            if (choice == MenuChoice::Save) {
+            if (choice == SaveChoice::Save) {
                 SaveWithNewHandicap(record);
                 break;
             }
