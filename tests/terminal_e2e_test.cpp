@@ -482,6 +482,13 @@ TEST_F(TerminalE2E, CtrlCStopsTheRunAndGivesTheTerminalBack) {
     ExpectTerminalGivenBack(pane, "130");
 }
 
+TEST_F(TerminalE2E, CtrlBackslashStopsTheRunAsCtrlCDoes) {
+    TmuxPane pane(directory_.path, 80, 25);
+    StartAtMainMenu(pane);
+    pane.Send("C-\\");
+    ExpectTerminalGivenBack(pane, "131");
+}
+
 TEST_F(TerminalE2E, SecondFairlowInTheSameDirectoryIsRefused) {
     TmuxPane pane(directory_.path, 80, 25);
     StartAtWelcome(pane);
