@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <iterator>
@@ -120,6 +121,13 @@ std::string Session::Dump() const {
     return out.str();
 }
 
+std::string Session::ScreenText() const {
+    std::string text;
+    for (int row = 1; row <= ScreenRows; ++row)
+        text += Utf8(ScreenRowText(row)) + "\n";
+    return text;
+}
+
 int Session::CursorRow() const {
     return Screen.cursorRow;
 }
@@ -166,6 +174,48 @@ testing::AssertionResult Shows(const Session& s, int row, int column, std::strin
     return testing::AssertionFailure() << "row " << row << " column " << column << ": \""
                                        << Utf8(found) << "\" instead of \"" << Utf8(text) << "\"\n"
                                        << s.Dump();
+}
+
+namespace {
+
+// The lines of a screen block with trailing blanks removed, padded with blank lines to 25.
+std::vector<std::string> ScreenLines(std::string_view block) {
+    std::vector<std::string> lines;
+    while (!block.empty()) {
+        const std::size_t end = std::min(block.find('\n'), block.size());
+        std::string line(block.substr(0, end));
+        line.erase(line.find_last_not_of(' ') + 1);
+        lines.push_back(line);
+        block.remove_prefix(std::min(end + 1, block.size()));
+    }
+    while (lines.size() < static_cast<std::size_t>(ScreenRows))
+        lines.emplace_back();
+    return lines;
+}
+
+}  // namespace
+
+void ExpectScreen(const Session& s, std::string_view expected, std::source_location where) {
+    if (expected.starts_with('\n'))
+        expected.remove_prefix(1);
+    const std::vector<std::string> want = ScreenLines(expected);
+    const std::vector<std::string> got = ScreenLines(s.ScreenText());
+    if (want == got)
+        return;
+    std::ostringstream diff;
+    diff << "the screen differs (- expected, + shown):\n";
+    for (std::size_t k = 0; k < std::max(want.size(), got.size()); ++k) {
+        const std::string& w = k < want.size() ? want[k] : "";
+        const std::string& g = k < got.size() ? got[k] : "";
+        const std::string number = (k < 9 ? " " : "") + std::to_string(k + 1);
+        if (w == g) {
+            diff << "  " << number << "|" << g << "\n";
+        } else {
+            diff << "- " << number << "|" << w << "\n";
+            diff << "+ " << number << "|" << g << "\n";
+        }
+    }
+    ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line())) << diff.str();
 }
 
 GolferRecord MakeGolfer(std::string_view key, std::string_view last, std::string_view first,

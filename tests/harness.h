@@ -6,12 +6,16 @@
 //   s.Keys({AnyKey, "1"}).Type("SMITH");  // the welcome key, menu choice 1, typed text
 //   s.Run();                             // start-up .. until the script is used up
 //   EXPECT_EQ(s.Row(4), "...");
+//   ExpectScreen(s, R"(
+//   ...the 25 rows as they read, box characters and all...
+//   )");
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <initializer_list>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +56,8 @@ class Session {
     std::string Row(int row) const;   // 80 bytes, code page 437
     std::string Text(int row) const;  // trailing blanks removed
     std::string Dump() const;
+    // All 25 rows as UTF-8, each with trailing blanks removed and ended by a newline.
+    std::string ScreenText() const;
     // The text of the cells from (row, column) on, as many as the expected text has.
     std::string At(int row, int column,
                    std::string_view expected) const;  // all 25 rows, for failure messages
@@ -94,6 +100,13 @@ class Session {
 // EXPECT_TRUE(Shows(s, row, column, text)): the cells from (row, column) hold the text; a
 // failure names what they hold and shows the whole screen.
 testing::AssertionResult Shows(const Session& s, int row, int column, std::string_view text);
+
+// Checks the whole screen against a block written as it reads, one row per line. A first line
+// break straight after the opening quote is ignored, as are trailing blanks on any line; rows
+// after the block's last line must be blank. A mismatch prints both screens row by row, with
+// the rows that differ marked.
+void ExpectScreen(const Session& s, std::string_view expected,
+                  std::source_location where = std::source_location::current());
 
 // A golfer for fixtures: key, last and first name, start date, and rounds (newest first) of
 // (date, score, course rating, slope). TotalScores is the number of rounds given.

@@ -12,34 +12,37 @@ namespace {
 
 using namespace keys;
 
-TEST(StartUp, EmptyDirectoryCreatesTheFileAndReportsNoRecords) {
+TEST(StartUp, EmptyDirectoryCreatesTheFileAndShowsTheBannerWithNoRecords) {
     Session s;
     const RunResult result = s.Run();
     EXPECT_EQ(result.end, RunEnd::ScriptEnded);
     EXPECT_TRUE(s.Exists("Scores.Ran"));
     EXPECT_EQ(s.FileBytes("Scores.Ran"), "");
-    EXPECT_EQ(s.Row(12).substr(30, 20), " Welcome to Fairlow ") << s.Dump();
-    EXPECT_EQ(s.Text(18), std::string(18, ' ') + "There are no records in the Scores.Ran file");
-    EXPECT_EQ(s.Text(23), std::string(26, ' ') + "Press any key to continue...");
-}
+    ExpectScreen(s, R"(
 
-TEST(StartUp, BannerHasThreeRingsAndLeavesTheRestUntouched) {
-    Session s;
-    s.Run();
-    EXPECT_EQ(Utf8(s.Text(8)),
-              std::string(17, ' ') + "██████████████████████████████████████████████");
-    EXPECT_EQ(Utf8(s.Text(9)),
-              std::string(17, ' ') + "█░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░█");
-    EXPECT_EQ(Utf8(s.Text(10)),
-              std::string(17, ' ') + "█░╔════════════════════════════════════════╗░█");
-    EXPECT_EQ(Utf8(s.Text(12)), std::string(17, ' ') + "█░║" + std::string(10, ' ') +
-                                    " Welcome to Fairlow " + std::string(10, ' ') + "║░█");
-    EXPECT_EQ(Utf8(s.Text(14)),
-              std::string(17, ' ') + "█░╚════════════════════════════════════════╝░█");
-    EXPECT_EQ(Utf8(s.Text(16)),
-              std::string(17, ' ') + std::string("██████████████████████████████████████████████"));
-    for (int row : {1, 7, 17, 24, 25})
-        EXPECT_EQ(s.Text(row), "") << row;
+
+
+
+
+
+
+                 ██████████████████████████████████████████████
+                 █░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░█
+                 █░╔════════════════════════════════════════╗░█
+                 █░║                                        ║░█
+                 █░║           Welcome to Fairlow           ║░█
+                 █░║                                        ║░█
+                 █░╚════════════════════════════════════════╝░█
+                 █░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░█
+                 ██████████████████████████████████████████████
+
+                  There are no records in the Scores.Ran file
+
+
+
+
+                          Press any key to continue...
+)");
 }
 
 TEST(StartUp, IndexReportCountsWholeRecordsAndLeavesAnUnderlineCursor) {
