@@ -1,0 +1,54 @@
+// Where a finished print job goes when it is not appended to "PRINTER.PRN": a CUPS print queue,
+// or a folder of PDF files. Both take the job as a PDF that Fairlow draws itself, one sheet for
+// each page of the report (see ui/pdf_sheets.h).
+//
+// The way is chosen once, when Fairlow starts (--printer QUEUE or --pdf DIR, or their
+// environment variables), and checked then: a folder that cannot be written or a queue that
+// CUPS does not know is refused before anything else happens. The printer (ui/printer.cpp)
+// reads PrintDestination at the end of every job and hands the job to DeliverJob unless the way
+// is the printer file.
+#pragma once
+
+#include <string>
+
+#include "ui/print_job.h"
+
+enum class PrintWay {
+    PrinterFile,  // appended to "PRINTER.PRN" in the data directory (the default)
+    Queue,        // sent to a CUPS queue as a PDF
+    PdfFolder,    // saved as a PDF file in a folder
+};
+
+struct PrintDestinationSetting {
+    PrintWay way = PrintWay::PrinterFile;
+    std::string queue;      // Queue: the CUPS destination; "default" for CUPS's default one
+    std::string pdfFolder;  // PdfFolder: the folder the PDF files go to
+};
+
+// Set by the shell from the command line before the run; read at each job's end.
+extern PrintDestinationSetting PrintDestination;
+
+struct JobDelivery {
+    bool delivered = false;  // the queue accepted the job, or its PDF file is saved
+    std::string refusal;     // when not delivered: why, in a few words for the message row
+};
+
+// Delivers a finished job to PrintDestination's queue or folder.
+// A queue that cannot be reached within 10 s, or that refuses the job, is not a failure of the
+// run: the answer is not delivered and says why, and the caller keeps the bytes in
+// "PRINTER.PRN". A PDF file that cannot be written (a full disk) throws ProgramFailure naming
+// the file, and no part of that file is left behind.
+JobDelivery DeliverJob(const PrintJob& job);
+
+// The start-up check of PrintDestination: false with one line in *why when the folder cannot be
+// written or the queue is unknown to CUPS.
+bool CheckPrintDestination(std::string* why);
+
+// Renders a printer file made earlier as a PDF, as one continuous stream (a sheet every 66
+// lines). The printer file is only read. False with one line in *why on a failure.
+bool RenderPrinterFileAsPdf(const std::string& printerFile, const std::string& pdfFile,
+                            std::string* why);
+
+// Lets go of what cairo and fontconfig keep for the whole process, so the leak checker of the
+// sanitizer build sees nothing left at exit.
+void ReleasePdfLibraries();
