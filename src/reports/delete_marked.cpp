@@ -90,7 +90,7 @@ void ReplaceDataFile(GolferRecord& record) {
         CreateFilterFile(kept);
         OpenDeletedLog(log);
         FilterGolfers(record, kept, log);
-        FinishFilterFile(kept, DataFileTail());
+        FinishFilterFile(kept, DataFileTrailingBytes());
         WriteDeletedLog(log);
         CloseDataFile();
         SwapInFilterFile();

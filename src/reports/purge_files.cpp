@@ -9,6 +9,7 @@
 #include "reports/delete_marked.h"
 #include "store/data_file.h"
 #include "ui/failure.h"
+#include "ui/file_io.h"
 #include "ui/number_text.h"
 
 int PurgeCrashAfterStep = 0;
@@ -26,70 +27,24 @@ void PassStep(PurgeStep step) {
         _exit(PurgeCrashExitCode);
 }
 
-void WriteAll(int fd, const char* from, std::size_t length, const char* name) {
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t n = write(fd, from + done, length - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            FailWithErrno(errno, name);
-        if (n == 0)
-            FailWithErrno(ENOSPC, name);
-        done += static_cast<std::size_t>(n);
-    }
+void WriteBytes(int fd, const std::vector<std::uint8_t>& bytes, const char* name) {
+    WriteAll(fd, bytes.data(), bytes.size(), name);
 }
 
-void WriteAll(int fd, const std::vector<std::uint8_t>& bytes, const char* name) {
-    WriteAll(fd, reinterpret_cast<const char*>(bytes.data()), bytes.size(), name);
-}
-
-void FlushFile(int fd, const char* name) {
-    if (fsync(fd) != 0)
-        FailWithErrno(errno, name);
-}
-
-void CloseFile(int& fd, const char* name) {
-    const int closing = fd;
-    fd = -1;
-    if (closing >= 0 && close(closing) != 0 && errno != EINTR)
-        FailWithErrno(errno, name);
-}
-
-// A rename, a new name or a removed name is on disk only once the directory is flushed.
 void FlushDirectory() {
-    const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        FailWithErrno(errno, DirectoryName);
-    if (fsync(fd) != 0) {
-        const int error = errno;
-        close(fd);
-        FailWithErrno(error, DirectoryName);
-    }
-    close(fd);
+    SyncDirectory(".", DirectoryName);
 }
 
 bool NameExists(const char* name) {
-    struct stat info {};
-    if (lstat(name, &info) == 0)
-        return true;
-    if (errno != ENOENT)
-        FailWithErrno(errno, name);
-    return false;
+    return ::NameExists(name, name);
 }
 
-// True when the name was there and is now gone.
 bool RemoveName(const char* name) {
-    if (unlink(name) == 0)
-        return true;
-    if (errno != ENOENT)
-        FailWithErrno(errno, name);
-    return false;
+    return ::RemoveName(name, name);
 }
 
 void RenameFile(const char* from, const char* to) {
-    if (rename(from, to) != 0)
-        FailWithErrno(errno, to);
+    ::RenameFile(from, to, to);
 }
 
 // The errors by which link() says the file system has no hard links.
@@ -110,11 +65,7 @@ std::string LineEndAfter(int fd, off_t length) {
     if (length == 0)
         return "";
     char last = 0;
-    const ssize_t n = pread(fd, &last, 1, length - 1);
-    if (n < 0)
-        FailWithErrno(errno, DeletedLogName);
-    if (n != 1)
-        FailWithErrno(EIO, DeletedLogName);
+    PreadAll(fd, &last, 1, length - 1, DeletedLogName);
     if (last == '\n')
         return "";
     if (last == '\r')
@@ -130,9 +81,7 @@ void RemovePurgeLeftOvers() {
 }
 
 void CreateFilterFile(FilterFile& file) {
-    file.fd = open(FilterFileName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (file.fd < 0)
-        FailWithErrno(errno, FilterFileName);
+    file.fd = OpenFile(FilterFileName, O_WRONLY | O_CREAT | O_EXCL, 0644, FilterFileName);
     file.pending.clear();
     file.pending.reserve(RecordsPerWrite * RecordLength);
     file.records = 0;
@@ -144,48 +93,19 @@ void PutFilterRecord(FilterFile& file, const GolferRecord& record) {
     file.pending.insert(file.pending.end(), bytes.begin(), bytes.end());
     ++file.records;
     if (file.pending.size() >= RecordsPerWrite * RecordLength) {
-        WriteAll(file.fd, file.pending, FilterFileName);
+        WriteBytes(file.fd, file.pending, FilterFileName);
         file.pending.clear();
     }
 }
 
 void FinishFilterFile(FilterFile& file, const std::vector<std::uint8_t>& tail) {
     file.pending.insert(file.pending.end(), tail.begin(), tail.end());
-    WriteAll(file.fd, file.pending, FilterFileName);
+    WriteBytes(file.fd, file.pending, FilterFileName);
     file.pending.clear();
     PassStep(FilterRecordsWritten);
-    FlushFile(file.fd, FilterFileName);
+    SyncFile(file.fd, FilterFileName);
     CloseFile(file.fd, FilterFileName);
     PassStep(FilterFileFlushed);
-}
-
-std::vector<std::uint8_t> DataFileTail() {
-    std::vector<std::uint8_t> tail;
-    const int fd = open(DataFileName, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        FailWithErrno(errno, DataFileName);
-    struct stat info {};
-    if (fstat(fd, &info) != 0) {
-        const int error = errno;
-        close(fd);
-        FailWithErrno(error, DataFileName);
-    }
-    tail.resize(static_cast<std::size_t>(info.st_size % RecordLength));
-    std::size_t done = 0;
-    while (done < tail.size()) {
-        const ssize_t n = pread(fd, tail.data() + done, tail.size() - done,
-                                info.st_size - static_cast<off_t>(tail.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : EIO;
-            close(fd);
-            FailWithErrno(error, DataFileName);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    close(fd);
-    return tail;
 }
 
 std::string DeletedLine(const GolferRecord& record) {
@@ -207,13 +127,8 @@ std::string DeletedLine(const GolferRecord& record) {
 }
 
 void OpenDeletedLog(DeletedLog& log) {
-    log.fd = open(DeletedLogName, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (log.fd < 0)
-        FailWithErrno(errno, DeletedLogName);
-    struct stat info {};
-    if (fstat(log.fd, &info) != 0)
-        FailWithErrno(errno, DeletedLogName);
-    log.lengthBefore = info.st_size;
+    log.fd = OpenFile(DeletedLogName, O_RDWR | O_APPEND | O_CREAT, 0644, DeletedLogName);
+    log.lengthBefore = FileLength(log.fd, DeletedLogName);
     log.written = false;
     log.pending.clear();
 }
@@ -230,7 +145,7 @@ void WriteDeletedLog(DeletedLog& log) {
         log.pending.clear();
     }
     // Flushed even with no line: a log the purge created must be on disk before the swap.
-    FlushFile(log.fd, DeletedLogName);
+    SyncFile(log.fd, DeletedLogName);
     FlushDirectory();
     PassStep(DeletedLogFlushed);
 }
@@ -243,8 +158,8 @@ void SwapInFilterFile() {
     // "Scores.Bak" is a second name of the old file, so "Scores.Ran" never goes missing. Where
     // the file system has no hard links the rename alone replaces the old file just as safely.
     int linkError = PurgeLinkError;
-    if (linkError == 0 && link(DataFileName, BackupFileName) != 0)
-        linkError = errno;
+    if (linkError == 0)
+        linkError = TryLink(DataFileName, BackupFileName);
     if (linkError != 0 && !NoHardLinks(linkError))
         FailWithErrno(linkError, BackupFileName);
     PassStep(BackupLinked);
@@ -260,26 +175,22 @@ void SwapInFilterFile() {
 
 void UndoUnfinishedPurge(FilterFile& file, DeletedLog& log) {
     if (file.fd >= 0)
-        close(file.fd);
+        TryClose(file.fd);
     file.fd = -1;
     // Only a "GolfFILT.DAT" seen standing proves the new file was not renamed in: the log lines
     // of golfers already gone from the club must never be taken back.
     struct stat info {};
-    if (lstat(FilterFileName, &info) == 0) {
+    if (TryLstat(FilterFileName, info) == 0) {
         // The old club still stands as "Scores.Ran" with its marked golfers: their lines of
         // this run are taken back, and the unfinished new file goes.
-        if (log.written && ftruncate(log.fd, log.lengthBefore) == 0)
-            fsync(log.fd);
-        unlink(FilterFileName);
-        unlink(BackupFileName);
-        const int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            fsync(dir);
-            close(dir);
-        }
+        if (log.written && TryFtruncate(log.fd, log.lengthBefore) == 0)
+            TryFsync(log.fd);
+        TryUnlink(FilterFileName);
+        TryUnlink(BackupFileName);
+        TrySyncDirectory(".");
     }
     if (log.fd >= 0)
-        close(log.fd);
+        TryClose(log.fd);
     log.fd = -1;
 }
 

@@ -72,13 +72,11 @@ void RemovePurgeLeftOvers();
 
 void CreateFilterFile(FilterFile& file);
 void PutFilterRecord(FilterFile& file, const GolferRecord& record);
-// Writes what waits, then the tail bytes, flushes the file to disk and closes it.
+// Writes what waits, then the tail bytes, flushes the file to disk and closes it. The tail is
+// the partial record at the end of "Scores.Ran" (store/data_file.h): no golfer and never read,
+// but the purge carries it over as every append to the golfer file does, since bytes another
+// program left there are not the purge's to destroy.
 void FinishFilterFile(FilterFile& file, const std::vector<std::uint8_t>& tail);
-
-// The bytes of a partial record at the end of "Scores.Ran" (none when its length is whole).
-// They are no golfer and are never read, but the purge carries them over as every append to
-// the golfer file does: bytes another program left there are not the purge's to destroy.
-std::vector<std::uint8_t> DataFileTail();
 
 // The log line of a dropped golfer: 47 comma-separated fields and CR LF.
 std::string DeletedLine(const GolferRecord& record);

@@ -7,20 +7,21 @@
 #include <cerrno>
 
 #include "ui/failure.h"
+#include "ui/file_io.h"
 
 static int lockFd = -1;  // the current directory, held open and flock'ed while the program runs
 
 bool LockDataDirectory(std::string* why) {
     if (lockFd >= 0)
         return true;
-    const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        *why = ErrorName(errno) + ": current directory";
+    int fd = -1;
+    if (const int error = TryOpen(".", O_RDONLY | O_DIRECTORY, 0, fd); error != 0) {
+        *why = ErrorName(error) + ": current directory";
         return false;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
-        close(fd);
+        TryClose(fd);
         *why = error == EWOULDBLOCK
                    ? "Fairlow is already running in this directory; close it there first."
                    : ErrorName(error) + ": current directory";
@@ -33,6 +34,6 @@ bool LockDataDirectory(std::string* why) {
 void UnlockDataDirectory() {
     if (lockFd < 0)
         return;
-    close(lockFd);  // closing the descriptor releases the lock
+    TryClose(lockFd);  // closing the descriptor releases the lock
     lockFd = -1;
 }

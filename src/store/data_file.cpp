@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ui/failure.h"
+#include "ui/file_io.h"
 
 namespace {
 
@@ -16,53 +17,25 @@ long wholeRecords = 0;                    // whole records in the file
 std::vector<std::uint8_t> trailingBytes;  // a partial record at the end, kept as it is
 long recordsRead = 0;                     // records read by ReadRecord and ReadRecordBytes
 
-[[noreturn]] void Fail(int error) {
-    FailWithErrno(error, DataFileName);
-}
-
 off_t OffsetOf(long n) {
     return static_cast<off_t>(n - 1) * RecordLength;
 }
 
 void ReadExactly(std::uint8_t* to, std::size_t length, off_t offset) {
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t n =
-            pread(dataFd, to + done, length - done, offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            Fail(errno);
-        if (n == 0)
-            Fail(EIO);  // the file is shorter than its record count says
-        done += static_cast<std::size_t>(n);
-    }
+    PreadAll(dataFd, to, length, offset, DataFileName);
 }
 
 void WriteExactly(const std::uint8_t* from, std::size_t length, off_t offset) {
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t n =
-            pwrite(dataFd, from + done, length - done, offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            Fail(errno);
-        if (n == 0)
-            Fail(ENOSPC);
-        done += static_cast<std::size_t>(n);
-    }
+    PwriteAll(dataFd, from, length, offset, DataFileName);
 }
 
 // A full disk can stop an append part way; the file is cut back to what it held before, so a
 // torn new record is never left behind to be mistaken for the start of the next one.
 void UndoAppend() {
     const off_t before = OffsetOf(wholeRecords + 1);
-    if (ftruncate(dataFd, before) == 0 && !trailingBytes.empty()) {
-        const ssize_t ignored = pwrite(dataFd, trailingBytes.data(), trailingBytes.size(), before);
-        (void)ignored;
-    }
-    fdatasync(dataFd);
+    if (TryFtruncate(dataFd, before) == 0 && !trailingBytes.empty())
+        TryPwriteAll(dataFd, trailingBytes.data(), trailingBytes.size(), before);
+    TryFdatasync(dataFd);
 }
 
 }  // namespace
@@ -70,14 +43,10 @@ void UndoAppend() {
 void OpenDataFile() {
     if (dataFd >= 0)
         return;
-    dataFd = open(DataFileName, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (dataFd < 0)
-        Fail(errno);
-    struct stat info {};
-    if (fstat(dataFd, &info) != 0)
-        Fail(errno);
-    wholeRecords = static_cast<long>(info.st_size / RecordLength);
-    trailingBytes.assign(static_cast<std::size_t>(info.st_size % RecordLength), 0);
+    dataFd = OpenFile(DataFileName, O_RDWR | O_CREAT, 0644, DataFileName);
+    const off_t length = FileLength(dataFd, DataFileName);
+    wholeRecords = static_cast<long>(length / RecordLength);
+    trailingBytes.assign(static_cast<std::size_t>(length % RecordLength), 0);
     if (!trailingBytes.empty()) {
         ReadExactly(trailingBytes.data(), trailingBytes.size(), OffsetOf(wholeRecords + 1));
     }
@@ -86,7 +55,7 @@ void OpenDataFile() {
 void CloseDataFile() {
     if (dataFd < 0)
         return;
-    close(dataFd);
+    TryClose(dataFd);  // nothing of it is left unwritten: every write was flushed
     dataFd = -1;
     wholeRecords = 0;
     trailingBytes.clear();
@@ -120,8 +89,7 @@ void WriteRecord(long n, const GolferRecord& record) {
         appended.insert(appended.end(), trailingBytes.begin(), trailingBytes.end());
         try {
             WriteExactly(appended.data(), appended.size(), OffsetOf(n));
-            if (fdatasync(dataFd) != 0)
-                Fail(errno);
+            SyncFileData(dataFd, DataFileName);
         } catch (const ProgramFailure&) {
             UndoAppend();
             throw;
@@ -129,8 +97,7 @@ void WriteRecord(long n, const GolferRecord& record) {
         wholeRecords = n;
         return;
     }
-    if (fdatasync(dataFd) != 0)
-        Fail(errno);
+    SyncFileData(dataFd, DataFileName);
 }
 
 void ReadRecordBytes(long first, long count, std::vector<std::uint8_t>& bytes) {
@@ -139,6 +106,10 @@ void ReadRecordBytes(long first, long count, std::vector<std::uint8_t>& bytes) {
         return;
     ReadExactly(bytes.data(), bytes.size(), OffsetOf(first));
     recordsRead += count;
+}
+
+const std::vector<std::uint8_t>& DataFileTrailingBytes() {
+    return trailingBytes;
 }
 
 long DataFileReadCount() {

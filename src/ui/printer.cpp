@@ -7,14 +7,13 @@
 #include <string>
 
 #include "ui/failure.h"
+#include "ui/file_io.h"
 
 static int printerFd = -1;   // "PRINTER.PRN", open from the first printed byte to the end
 static std::string pending;  // bytes of the line being printed
 
 static void OpenPrinter() {
-    printerFd = open(PrinterFileName, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (printerFd < 0)
-        FailWithErrno(errno, PrinterFileName);
+    printerFd = OpenFile(PrinterFileName, O_WRONLY | O_APPEND | O_CREAT, 0644, PrinterFileName);
 }
 
 static void SendPending() {
@@ -22,15 +21,7 @@ static void SendPending() {
         return;
     if (printerFd < 0)
         OpenPrinter();
-    std::size_t sent = 0;
-    while (sent < pending.size()) {
-        const ssize_t n = write(printerFd, pending.data() + sent, pending.size() - sent);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            FailWithErrno(n < 0 ? errno : EIO, PrinterFileName);
-        sent += static_cast<std::size_t>(n);
-    }
+    WriteAll(printerFd, pending.data(), pending.size(), PrinterFileName);
     pending.clear();
 }
 
@@ -45,6 +36,6 @@ void PrinterLineDone() {
 void ClosePrinter() {
     SendPending();
     if (printerFd >= 0)
-        close(printerFd);
+        TryClose(printerFd);
     printerFd = -1;
 }

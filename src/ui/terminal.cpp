@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "ui/cp437.h"
+#include "ui/file_io.h"
 #include "ui/key_decode.h"
 
 #define NCURSES_WIDECHAR 1
@@ -483,14 +484,7 @@ void EmergencyRestoreTerminal() {
     if (EmergencyArmed == 0)
         return;
     EmergencyArmed = 0;
-    std::size_t done = 0;
-    while (done < EmergencyLength) {
-        const ssize_t written =
-            write(EmergencyOutputFd, EmergencyBytes + done, EmergencyLength - done);
-        if (written <= 0)
-            break;
-        done += static_cast<std::size_t>(written);
-    }
+    TryWriteAll(EmergencyOutputFd, EmergencyBytes, EmergencyLength);
     if (EmergencyModesValid)
         tcsetattr(EmergencyInputFd, TCSANOW, &EmergencyModes);
 }

@@ -1,0 +1,275 @@
+#include "ui/file_io.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "ui/failure.h"
+
+FileFaultPlan FileFaults;
+
+namespace {
+
+[[noreturn]] void KillProcess() {
+    kill(getpid(), SIGKILL);
+    _exit(128 + SIGKILL);  // not reached
+}
+
+// Counts the call and acts out the planned fault. Returns the errno the call is to give (0:
+// go on). A Tear of a write is left to the write, which knows its length.
+int PlannedFault(bool isWrite) {
+    FileFaultPlan& plan = FileFaults;
+    if (plan.fault == FileFault::None)
+        return 0;
+    const long call = ++plan.calls;
+    const bool due = call == plan.at || (plan.persistent && call > plan.at && plan.at > 0);
+    if (!due)
+        return 0;
+    switch (plan.fault) {
+        case FileFault::Fail:
+            return plan.error;
+        case FileFault::Crash:
+            KillProcess();
+        case FileFault::Tear:
+            if (!isWrite)
+                KillProcess();
+            return -1;
+        case FileFault::None:
+            break;
+    }
+    return 0;
+}
+
+// The write loops: `offset` < 0 writes at the file position (write), else at offset (pwrite).
+int WriteLoop(int fd, const char* from, std::size_t length, off_t offset) {
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t n =
+            offset < 0 ? write(fd, from + done, length - done)
+                       : pwrite(fd, from + done, length - done, offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return ENOSPC;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+int FaultedWrite(int fd, const void* bytes, std::size_t length, off_t offset) {
+    const char* from = static_cast<const char*>(bytes);
+    const int planned = PlannedFault(true);
+    if (planned > 0)
+        return planned;
+    if (planned < 0) {
+        WriteLoop(fd, from, length / 2, offset);
+        KillProcess();
+    }
+    return WriteLoop(fd, from, length, offset);
+}
+
+int ErrnoOf(int result) {
+    return result == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+int TryWriteAll(int fd, const void* bytes, std::size_t length) {
+    return FaultedWrite(fd, bytes, length, -1);
+}
+
+int TryPwriteAll(int fd, const void* bytes, std::size_t length, off_t offset) {
+    return FaultedWrite(fd, bytes, length, offset);
+}
+
+int TryPreadAll(int fd, void* bytes, std::size_t length, off_t offset) {
+    if (const int planned = PlannedFault(false))
+        return planned;
+    char* to = static_cast<char*>(bytes);
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t n = pread(fd, to + done, length - done, offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return EIO;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+int TryOpen(const char* name, int flags, mode_t mode, int& fd) {
+    fd = -1;
+    if (const int planned = PlannedFault(false))
+        return planned;
+    for (;;) {
+        fd = open(name, flags | O_CLOEXEC, mode);
+        if (fd >= 0)
+            return 0;
+        if (errno != EINTR)
+            return errno;
+    }
+}
+
+int TryClose(int fd) {
+    if (const int planned = PlannedFault(false)) {
+        close(fd);  // a failed close has let the descriptor go all the same
+        return planned;
+    }
+    if (close(fd) == 0 || errno == EINTR)
+        return 0;
+    return errno;
+}
+
+int TryFsync(int fd) {
+    if (const int planned = PlannedFault(false))
+        return planned;
+    return ErrnoOf(fsync(fd));
+}
+
+int TryFdatasync(int fd) {
+    if (const int planned = PlannedFault(false))
+        return planned;
+    return ErrnoOf(fdatasync(fd));
+}
+
+int TryFtruncate(int fd, off_t length) {
+    if (const int planned = PlannedFault(false))
+        return planned;
+    for (;;) {
+        if (ftruncate(fd, length) == 0)
+            return 0;
+        if (errno != EINTR)
+            return errno;
+    }
+}
+
+int TryFstat(int fd, struct stat& info) {
+    if (const int planned = PlannedFault(false))
+        return planned;
+    return ErrnoOf(fstat(fd, &info));
+}
+
+int TryLstat(const char* name, struct stat& info) {
+    if (const int planned = PlannedFault(false))
+        return planned;
+    return ErrnoOf(lstat(name, &info));
+}
+
+int TryRename(const char* from, const char* to) {
+    if (const int planned = PlannedFault(false))
+        return planned;
+    return ErrnoOf(rename(from, to));
+}
+
+int TryLink(const char* from, const char* to) {
+    if (const int planned = PlannedFault(false))
+        return planned;
+    return ErrnoOf(link(from, to));
+}
+
+int TryUnlink(const char* name) {
+    if (const int planned = PlannedFault(false))
+        return planned;
+    return ErrnoOf(unlink(name));
+}
+
+int TrySyncDirectory(const char* directory) {
+    if (const int planned = PlannedFault(false))
+        return planned;
+    const int fd = open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int error = ErrnoOf(fsync(fd));
+    close(fd);
+    return error;
+}
+
+// ---- Throwing wrappers ----
+
+namespace {
+
+void Check(int error, std::string_view name) {
+    if (error != 0)
+        FailWithErrno(error, name);
+}
+
+}  // namespace
+
+void WriteAll(int fd, const void* bytes, std::size_t length, std::string_view name) {
+    Check(TryWriteAll(fd, bytes, length), name);
+}
+
+void PwriteAll(int fd, const void* bytes, std::size_t length, off_t offset, std::string_view name) {
+    Check(TryPwriteAll(fd, bytes, length, offset), name);
+}
+
+void PreadAll(int fd, void* bytes, std::size_t length, off_t offset, std::string_view name) {
+    Check(TryPreadAll(fd, bytes, length, offset), name);
+}
+
+int OpenFile(const char* path, int flags, mode_t mode, std::string_view name) {
+    int fd = -1;
+    Check(TryOpen(path, flags, mode, fd), name);
+    return fd;
+}
+
+void CloseFile(int& fd, std::string_view name) {
+    const int closing = fd;
+    fd = -1;
+    if (closing >= 0)
+        Check(TryClose(closing), name);
+}
+
+void SyncFile(int fd, std::string_view name) {
+    Check(TryFsync(fd), name);
+}
+
+void SyncFileData(int fd, std::string_view name) {
+    Check(TryFdatasync(fd), name);
+}
+
+void TruncateFile(int fd, off_t length, std::string_view name) {
+    Check(TryFtruncate(fd, length), name);
+}
+
+struct stat FileInfo(int fd, std::string_view name) {
+    struct stat info {};
+    Check(TryFstat(fd, info), name);
+    return info;
+}
+
+off_t FileLength(int fd, std::string_view name) {
+    return FileInfo(fd, name).st_size;
+}
+
+bool NameExists(const char* path, std::string_view name) {
+    struct stat info {};
+    const int error = TryLstat(path, info);
+    if (error == ENOENT)
+        return false;
+    Check(error, name);
+    return true;
+}
+
+void RenameFile(const char* from, const char* to, std::string_view name) {
+    Check(TryRename(from, to), name);
+}
+
+bool RemoveName(const char* path, std::string_view name) {
+    const int error = TryUnlink(path);
+    if (error == ENOENT)
+        return false;
+    Check(error, name);
+    return true;
+}
+
+void SyncDirectory(const char* directory, std::string_view name) {
+    Check(TrySyncDirectory(directory), name);
+}

@@ -1,0 +1,84 @@
+// Every call Fairlow makes on a file: one small layer, so a failure reads the same everywhere
+// and a test can make any one call go wrong.
+//
+// Two levels:
+//   Try...   the core. Each returns 0 or the errno of the failure, retries EINTR, carries a
+//            short read or write on to the end, never throws and allocates nothing, so it may
+//            be called from a signal handler (the terminal's emergency restore does).
+//   the rest throwing wrappers on top: a failure ends the program through FailWithErrno with
+//            the name the secretary knows the file by ("Disk full: Scores.Ran").
+//
+// A call that fails on purpose: FileFaults below counts every call of the core (a whole
+// WriteAll is one call, however many write()s it takes) and, at the call a test chose, makes
+// it fail with an errno, end the process as a kill -9 would, or write half its bytes and then
+// end the process (a write torn by a power cut). In the program FileFaults stays zero and the
+// layer costs one increment and one comparison per call.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string_view>
+
+// ---- Faults a test plants ----
+
+enum class FileFault {
+    None,
+    Fail,   // the call gives `error` and does nothing
+    Crash,  // the process is killed before the call acts
+    Tear,   // a write puts half its bytes and the process is killed; any other call: Crash
+};
+
+struct FileFaultPlan {
+    FileFault fault = FileFault::None;
+    long at = 0;              // the counted call (1, 2, ...) that goes wrong
+    int error = 0;            // the errno of FileFault::Fail
+    bool persistent = false;  // Fail: every call from `at` on fails, not only that one
+    long calls = 0;           // calls counted so far
+};
+
+// Written by tests only; counted by every core call.
+extern FileFaultPlan FileFaults;
+
+// ---- The core: 0 or an errno; async-signal-safe; never throws ----
+
+int TryWriteAll(int fd, const void* bytes, std::size_t length);
+int TryPwriteAll(int fd, const void* bytes, std::size_t length, off_t offset);
+// EIO when the file ends before `length` bytes were read.
+int TryPreadAll(int fd, void* bytes, std::size_t length, off_t offset);
+int TryOpen(const char* name, int flags, mode_t mode, int& fd);
+// A close interrupted by a signal has still let the descriptor go (Linux): that counts as done.
+int TryClose(int fd);
+int TryFsync(int fd);
+int TryFdatasync(int fd);
+int TryFtruncate(int fd, off_t length);
+int TryFstat(int fd, struct stat& info);
+int TryLstat(const char* name, struct stat& info);
+int TryRename(const char* from, const char* to);
+int TryLink(const char* from, const char* to);
+int TryUnlink(const char* name);
+// Opens the directory, flushes it (names made, renamed or removed in it reach the disk) and
+// closes it.
+int TrySyncDirectory(const char* directory);
+
+// ---- Throwing wrappers: `name` is the file as the failure line shows it ----
+
+void WriteAll(int fd, const void* bytes, std::size_t length, std::string_view name);
+void PwriteAll(int fd, const void* bytes, std::size_t length, off_t offset, std::string_view name);
+void PreadAll(int fd, void* bytes, std::size_t length, off_t offset, std::string_view name);
+// The descriptor of the opened file.
+int OpenFile(const char* path, int flags, mode_t mode, std::string_view name);
+// Lets the descriptor go (fd becomes -1 before the close is tried); -1 is left alone.
+void CloseFile(int& fd, std::string_view name);
+void SyncFile(int fd, std::string_view name);
+void SyncFileData(int fd, std::string_view name);
+void TruncateFile(int fd, off_t length, std::string_view name);
+off_t FileLength(int fd, std::string_view name);
+struct stat FileInfo(int fd, std::string_view name);
+// True when the name stands in the directory (a link counts as itself, not its target).
+bool NameExists(const char* path, std::string_view name);
+void RenameFile(const char* from, const char* to, std::string_view name);
+// True when the name was there and is now gone; false when it was not there.
+bool RemoveName(const char* path, std::string_view name);
+void SyncDirectory(const char* directory, std::string_view name);
