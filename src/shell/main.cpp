@@ -1,13 +1,22 @@
-// Fairlow on a real terminal: the directory lock, the terminal, the signals, one run.
+// Fairlow on a real terminal: the command line, the directory lock, the terminal, the signals,
+// one run.
 //
-// The data directory is locked before anything else, so a second Fairlow in the same directory
-// is refused before it touches a file or the terminal. What each signal does is in
+// The command line is read first: --help, --version and a line that is not understood are
+// answered without touching a file or the terminal, and a data directory that cannot be used is
+// refused in one line. Then the program moves into the data directory, so every file it keeps
+// lives there. The data directory is locked before anything else, so a second Fairlow in the same
+// directory is refused before it touches a file or the terminal. What each signal does is in
 // shell/signals.h.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <iostream>
 #include <string>
 
+#include "shell/options.h"
+#include "shell/outside_terminal.h"
 #include "shell/run.h"
 #include "shell/signals.h"
 #include "store/data_dir_lock.h"
@@ -22,8 +31,23 @@ void PrintLine(const std::string& line) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    ProgramOptions options;
     std::string why;
+    if (!ParseCommandLine({argv, argv + argc}, options, &why)) {
+        PrintLine(why);
+        return ExitUsage;
+    }
+    if (int status = 0; RunWithoutTerminal(options, std::cout, std::cerr, &status))
+        return status;
+    if (!DataDirectoryUsable(options, &why)) {
+        PrintLine(why);
+        return ExitFailed;
+    }
+    if (chdir(options.dataDir.c_str()) != 0) {
+        PrintLine("fairlow: cannot enter the data directory " + options.dataDirGiven);
+        return ExitFailed;
+    }
     if (!LockDataDirectory(&why)) {
         PrintLine(why);
         return 1;

@@ -1,0 +1,54 @@
+// The command line: `fairlow [OPTIONS] [DIR]`.
+//
+// GNU conventions through getopt_long: long options, `--name=value` or `--name value`, unique
+// abbreviations, options and the operand in any order, `--` ends the options. DIR is the club's
+// data directory; every file Fairlow keeps lives there. A path given on the command line is
+// made absolute against the directory Fairlow was started in while the line is parsed, so it
+// still names the same place after the program has moved into DIR.
+//
+// To add an option: a field in ProgramOptions, a row in CommandLineOptions (options.cpp) and a
+// case in ApplyOption. The usage text of --help is made from the same table.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// What this run of the program does. The modes other than Interactive never touch a terminal.
+enum class ProgramMode {
+    Interactive,  // the screens, in DIR
+    Check,        // --check: report damage in DIR's files, change nothing
+    Export,       // --export: the club as CSV on standard output, change nothing
+    Help,         // --help: the usage text on standard output
+    Version,      // --version: "fairlow VERSION"
+};
+
+// Everything the command line chose; filled by ParseCommandLine, read by main.
+struct ProgramOptions {
+    ProgramMode mode = ProgramMode::Interactive;
+    std::string dataDirGiven = ".";  // DIR as typed, for messages
+    std::string dataDir;             // DIR made absolute against the starting directory
+};
+
+// Exit statuses of the program.
+inline constexpr int ExitOk = 0;
+inline constexpr int ExitFailed = 1;      // a refused DIR, a failure, or damage found by --check
+inline constexpr int ExitUsage = 2;       // a command line Fairlow does not understand
+inline constexpr int ExitUnreadable = 2;  // --check or --export: the file cannot be read
+
+// Parses argv (argv[0] the program's name). True when the line is understood; false with the
+// one-line reason in *error (naming what was wrong and pointing to --help), for exit status 2.
+bool ParseCommandLine(const std::vector<std::string>& args, ProgramOptions& options,
+                      std::string* error);
+
+// The usage text of --help, ending in a newline.
+std::string UsageText();
+// "fairlow VERSION", without a newline.
+std::string VersionText();
+
+// A path from the command line, absolute against the directory the program was started in.
+std::string FromStartingDirectory(const std::string& path);
+
+// True when DIR can serve the chosen mode: it exists, is a directory, and for the interactive
+// program can be written (the lock, the golfer file and the backups are made there). Otherwise
+// false with one line naming DIR in *why.
+bool DataDirectoryUsable(const ProgramOptions& options, std::string* why);

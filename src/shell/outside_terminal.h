@@ -1,0 +1,13 @@
+// The modes of the command line that run without a terminal and change no file: the usage
+// text, the version, and later the file check and the export. They write only to the two
+// streams they are given, so a test runs them in-process.
+#pragma once
+
+#include <ostream>
+
+#include "shell/options.h"
+
+// Runs the chosen mode when it needs no terminal and sets *status to the exit status; false
+// (nothing done) for the interactive program.
+bool RunWithoutTerminal(const ProgramOptions& options, std::ostream& out, std::ostream& err,
+                        int* status);

@@ -1,0 +1,216 @@
+// The command line: what each line chooses, and what the real program answers before it ever
+// touches the terminal or a file.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "shell/options.h"
+#include "shell/outside_terminal.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ParseCase {
+    std::vector<std::string> words;  // after the program's name
+    ProgramMode mode;
+    std::string dir;  // the data directory as given
+};
+
+TEST(CommandLine, ChoosesTheModeAndTheDataDirectory) {
+    const ParseCase cases[] = {
+        {{}, ProgramMode::Interactive, "."},
+        {{"club"}, ProgramMode::Interactive, "club"},
+        {{"--", "--help"}, ProgramMode::Interactive, "--help"},  // after --, a directory name
+        {{"--help"}, ProgramMode::Help, "."},
+        {{"-h"}, ProgramMode::Help, "."},
+        {{"--he"}, ProgramMode::Help, "."},  // a unique abbreviation
+        {{"--version"}, ProgramMode::Version, "."},
+        {{"-V"}, ProgramMode::Version, "."},
+        {{"club", "--version"}, ProgramMode::Version, "club"},  // options after the operand
+        {{"--version", "--help"}, ProgramMode::Help, "."},      // help wins
+    };
+    for (const ParseCase& c : cases) {
+        std::vector<std::string> args = {"fairlow"};
+        args.insert(args.end(), c.words.begin(), c.words.end());
+        ProgramOptions options;
+        std::string error;
+        ASSERT_TRUE(ParseCommandLine(args, options, &error)) << args.back() << ": " << error;
+        EXPECT_EQ(options.mode, c.mode) << args.back();
+        EXPECT_EQ(options.dataDirGiven, c.dir) << args.back();
+    }
+}
+
+TEST(CommandLine, TheDataDirectoryIsTakenFromTheStartingDirectory) {
+    Session s;
+    ProgramOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseCommandLine({"fairlow", "club/../golf"}, options, &error)) << error;
+    EXPECT_EQ(fs::path(options.dataDir), fs::current_path() / "golf");
+    ASSERT_TRUE(ParseCommandLine({"fairlow", "/srv/golf"}, options, &error)) << error;
+    EXPECT_EQ(options.dataDir, "/srv/golf");
+}
+
+TEST(CommandLine, ALineNotUnderstoodNamesTheWordAndPointsToHelp) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--colour"}, "fairlow: unknown option '--colour'; see 'fairlow --help'"},
+        {{"-x"}, "fairlow: unknown option '-x'; see 'fairlow --help'"},
+        {{"-hx"}, "fairlow: unknown option '-x'; see 'fairlow --help'"},
+        {{"--help=yes"}, "fairlow: option '--help' takes no argument; see 'fairlow --help'"},
+        {{"one", "two"},
+         "fairlow: one data directory only, but 'two' follows 'one'; see 'fairlow --help'"},
+    };
+    for (const auto& [words, expected] : cases) {
+        std::vector<std::string> args = {"fairlow"};
+        args.insert(args.end(), words.begin(), words.end());
+        ProgramOptions options;
+        std::string error;
+        EXPECT_FALSE(ParseCommandLine(args, options, &error)) << words.back();
+        EXPECT_EQ(error, expected);
+    }
+}
+
+TEST(CommandLine, HelpListsEveryOptionAndVersionIsTheProjectVersion) {
+    const std::string usage = UsageText();
+    EXPECT_EQ(usage.rfind("Usage: fairlow [OPTIONS] [DIR]\n", 0), 0u) << usage;
+    for (const char* option : {"--help", "--version", "-h", "-V"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+    EXPECT_EQ(VersionText(), std::string("fairlow ") + FAIRLOW_VERSION);
+
+    std::ostringstream out, err;
+    ProgramOptions options;
+    options.mode = ProgramMode::Version;
+    int status = -1;
+    ASSERT_TRUE(RunWithoutTerminal(options, out, err, &status));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out.str(), VersionText() + "\n");
+    EXPECT_EQ(err.str(), "");
+    options.mode = ProgramMode::Interactive;
+    EXPECT_FALSE(RunWithoutTerminal(options, out, err, &status));
+}
+
+// ---- the real program ----
+
+struct ProgramResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string FileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs the built program in `directory` with stdin from /dev/null and stdout and stderr into
+// files, so no terminal is there to be touched; as an ordinary user when `asNobody`.
+ProgramResult RunProgram(const std::vector<std::string>& words, const fs::path& directory,
+                         const fs::path& outputs, bool asNobody = false) {
+    const fs::path outFile = outputs / "stdout.txt";
+    const fs::path errFile = outputs / "stderr.txt";
+    const pid_t child = fork();
+    if (child == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
+            dup2(err, 2) < 0 || chdir(directory.c_str()) != 0)
+            _exit(126);
+        if (asNobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(125);
+        std::vector<std::string> argv = {FAIRLOW_BINARY};
+        argv.insert(argv.end(), words.begin(), words.end());
+        std::vector<char*> args;
+        for (std::string& arg : argv)
+            args.push_back(arg.data());
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ProgramResult result;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = FileText(outFile);
+    result.err = FileText(errFile);
+    return result;
+}
+
+class Program : public testing::Test {
+  protected:
+    Program() {
+        fs::create_directory(outputs_);
+        fs::create_directory(start_);
+    }
+    // The files the program left in the directory it was started in.
+    std::vector<std::string> FilesInStart() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(start_))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    Session session_;  // a fresh directory; the program's outputs and start directory go in it
+    fs::path outputs_ = session_.Dir() / "outputs";
+    fs::path start_ = session_.Dir() / "start";
+};
+
+TEST_F(Program, HelpAndVersionAnswerOnStandardOutputAndTouchNothing) {
+    const ProgramResult help = RunProgram({"--help"}, start_, outputs_);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, UsageText());
+    EXPECT_EQ(help.err, "");
+    const ProgramResult version = RunProgram({"--version"}, start_, outputs_);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, VersionText() + "\n");
+    EXPECT_EQ(version.err, "");
+    EXPECT_EQ(FilesInStart(), std::vector<std::string>{});
+}
+
+TEST_F(Program, ALineNotUnderstoodIsOneLineOnStandardErrorAndStatusTwo) {
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"--frobnicate"}, {"one", "two"}}) {
+        const ProgramResult result = RunProgram(words, start_, outputs_);
+        EXPECT_EQ(result.status, 2) << words[0];
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_NE(result.err.find("'fairlow --help'"), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(FilesInStart(), std::vector<std::string>{});
+}
+
+TEST_F(Program, ADataDirectoryThatCannotServeIsRefusedInOneLineNamingIt) {
+    std::ofstream(start_ / "plain-file") << "x";
+    fs::create_directory(start_ / "locked");
+    chmod((start_ / "locked").c_str(), 0555);
+    struct Case {
+        std::string dir;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"missing", "fairlow: the data directory missing does not exist\n"},
+        {"plain-file", "fairlow: plain-file is not a directory\n"},
+        {"locked", "fairlow: the data directory locked cannot be written (Permission denied)\n"},
+    };
+    for (const Case& c : cases) {
+        // As an ordinary user, since root may write into any directory.
+        const ProgramResult result = RunProgram({c.dir}, start_, outputs_, true);
+        EXPECT_EQ(result.status, 1) << c.dir;
+        EXPECT_EQ(result.out, "") << c.dir;  // the terminal was never started
+        EXPECT_EQ(result.err, c.expected);
+    }
+    EXPECT_EQ(fs::directory_iterator(start_ / "locked"), fs::directory_iterator());
+    chmod((start_ / "locked").c_str(), 0755);
+}
+
+}  // namespace
