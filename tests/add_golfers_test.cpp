@@ -126,13 +126,30 @@ TEST(AddGolfers, IdentityScreenPromptsAndHint) {
     Session s;
     StartAdding(s).TypeLine("jones").TypeLine("3/7/24").TypeLine("Jones");
     s.Run();
-    EXPECT_TRUE(Shows(s, 5, 7, " (1)    Key Name: JONES                "));
-    EXPECT_TRUE(Shows(s, 5, 55, " (2) Date: 3/7/24"));
-    EXPECT_TRUE(Shows(s, 6, 7, " (3)   Last Name: Jones"));
-    EXPECT_TRUE(Shows(s, 6, 40, " (4) First Name: "));
-    EXPECT_TRUE(
-        Shows(s, 21, 5, "For duplicate keynames, add a letter or number to differentiate, for"));
-    EXPECT_TRUE(Shows(s, 22, 5, "example, JonesB or JonesD, or Jones1 or Jones2."));
+    ExpectScreen(s, R"(
+╔══════════════╦════════════════════════════════════════════════╦══════════════╗
+║    03/07/24  ║             A D D    R E C O R D S             ║  09:05:03    ║
+╠══════════════╩════════════════════════════════════════════════╩══════════════╣
+║                                                                              ║
+║      (1)    Key Name: JONES                          (2) Date: 3/7/24        ║
+║      (3)   Last Name: Jones           (4) First Name:                        ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+    For duplicate keynames, add a letter or number to differentiate, for
+    example, JonesB or JonesD, or Jones1 or Jones2.
+)");
     EXPECT_EQ(s.CursorRow(), 6);
     EXPECT_EQ(s.CursorColumn(), 57);
 }

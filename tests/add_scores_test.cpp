@@ -48,20 +48,43 @@ std::string RecordBytes(const Session& s, int recordNumber) {
 
 const TypedRound NewRound{"104", "94", "70.5", "113"};
 
+// Over the browse screen's frame and golfer, as the operator sees it.
 TEST(AddScores, PromptsForTheNewRoundBelowTheRecord) {
     Session s;
     s.WriteGolfers(Club());
-    RunAddScores(s, "SMITH");
-    EXPECT_TRUE(Shows(s, 2, 21, "  A D D  S C O R E S  T O  R E C O R D  "));
-    EXPECT_TRUE(Shows(s, 21, 1, "      Date: "));
+    s.Keys({Any, "2", Enter}).TypeLine("SMI").Key("A").Run();
+    ExpectScreen(s, R"(
+╔══════════════╦════════════════════════════════════════════════╦══════════════╗
+║    03/07/24  ║      A D D  S C O R E S  T O  R E C O R D      ║  09:05:03    ║
+╠══════════════╩════════════════════════════════════════════════╩══════════════╣
+║         Record Number: 3 of 3                                                ║
+║     (1) Key Name: SMITH              (2) Start Date: 01/01/24                ║
+║     (3) Last Name: Smith             (4) First Name: John                    ║
+║     (5) Total Scores:  3             (6) Current handicap is:   0.0          ║
+║     (7) Handicap is based on 0 lowest scores.                                ║
+║     * * D = Date - S = Score - C = Course Rating - R = Slope Rating * *      ║
+║D 1: 103   S 1: 93 C 1: 71   R 1: 120 D11: 0     S11: 0   C11: 0     R11: 0   ║
+║D 2: 102   S 2: 92 C 2: 71   R 2: 120 D12: 0     S12: 0   C12: 0     R12: 0   ║
+║D 3: 101   S 3: 91 C 3: 71   R 3: 120 D13: 0     S13: 0   C13: 0     R13: 0   ║
+║D 4: 0     S 4: 0  C 4: 0    R 4: 0   D14: 0     S14: 0   C14: 0     R14: 0   ║
+║D 5: 0     S 5: 0  C 5: 0    R 5: 0   D15: 0     S15: 0   C15: 0     R15: 0   ║
+║D 6: 0     S 6: 0  C 6: 0    R 6: 0   D16: 0     S16: 0   C16: 0     R16: 0   ║
+║D 7: 0     S 7: 0  C 7: 0    R 7: 0   D17: 0     S17: 0   C17: 0     R17: 0   ║
+║D 8: 0     S 8: 0  C 8: 0    R 8: 0   D18: 0     S18: 0   C18: 0     R18: 0   ║
+║D 9: 0     S 9: 0  C 9: 0    R 9: 0   D19: 0     S19: 0   C19: 0     R19: 0   ║
+║D10: 0     S10: 0  C10: 0    R10: 0   D20: 0     S20: 0   C20: 0     R20: 0   ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+      Date:
+)");
     EXPECT_EQ(s.CursorRow(), 21);
     EXPECT_EQ(s.CursorColumn(), 12);
 
-    s.Type("104").Key(Enter).Type("94").Key(Enter).Type("70.5").Key(Enter).Type("113");
-    RunAddScores(s, "SMITH");
-    EXPECT_EQ(s.Text(21), std::string(6, ' ') + "Date:104" + std::string(25, ' ') + "New Score:94");
-    EXPECT_EQ(s.Text(22), std::string(6, ' ') + "New Course Rating:70.5" + std::string(11, ' ') +
-                              "New Slope Value:113");
+    s.Keys({Any, "2", Enter}).TypeLine("SMI").Key("A");
+    s.Type("104").Key(Enter).Type("94").Key(Enter).Type("70.5").Key(Enter).Type("113").Run();
+    ExpectRows(s, 21, R"(
+      Date:104                         New Score:94
+      New Course Rating:70.5           New Slope Value:113
+)");
 }
 
 TEST(AddScores, NewRoundComesFirstAndTheCountGoesUp) {
@@ -72,15 +95,21 @@ TEST(AddScores, NewRoundComesFirstAndTheCountGoesUp) {
     RunAddScores(s, "SMITH");
     // Nothing is written before the operator asks for it.
     EXPECT_EQ(s.FileBytes("Scores.Ran"), before);
-    EXPECT_TRUE(Shows(s, 7, 7, "(5) Total Scores:  4 "));
-    EXPECT_TRUE(Shows(s, 7, 66, " 0.0"));
-    EXPECT_TRUE(Shows(s, 10, 2, "D 1: 104   S 1: 94 C 1: 70.5 R 1: 113 "));
-    EXPECT_TRUE(Shows(s, 11, 2, "D 2: 103   S 2: 93 C 2: 71   R 2: 120 "));
-    EXPECT_TRUE(Shows(s, 13, 2, "D 4: 101   S 4: 91 C 4: 71   R 4: 120 "));
-    EXPECT_TRUE(Shows(s, 14, 2, "D 5: 0     S 5: 0  C 5: 0    R 5: 0 "));
-    EXPECT_EQ(s.Text(21), "      Press <S> to save this record as shown.");
-    EXPECT_EQ(s.Text(22), "      Press <Esc> to quit without saving changes.");
-    EXPECT_EQ(s.Text(23), "");
+    ExpectRows(s, 7, R"(
+      (5) Total Scores:  4             (6) Current handicap is:   0.0
+      (7) Handicap is based on 0 lowest scores.
+      * * D = Date - S = Score - C = Course Rating - R = Slope Rating * *
+ D 1: 104   S 1: 94 C 1: 70.5 R 1: 113 D11: 0     S11: 0   C11: 0     R11: 0
+ D 2: 103   S 2: 93 C 2: 71   R 2: 120 D12: 0     S12: 0   C12: 0     R12: 0
+ D 3: 102   S 3: 92 C 3: 71   R 3: 120 D13: 0     S13: 0   C13: 0     R13: 0
+ D 4: 101   S 4: 91 C 4: 71   R 4: 120 D14: 0     S14: 0   C14: 0     R14: 0
+ D 5: 0     S 5: 0  C 5: 0    R 5: 0   D15: 0     S15: 0   C15: 0     R15: 0
+)");
+    ExpectRows(s, 21, R"(
+      Press <S> to save this record as shown.
+      Press <Esc> to quit without saving changes.
+
+)");
 
     TypeRound(s, NewRound).Key("S");
     RunAddScores(s, "SMITH");

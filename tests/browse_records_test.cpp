@@ -63,18 +63,34 @@ TEST(BrowseFind, TitleScreenAndKeyPrompt) {
     Session s;
     s.WriteGolfers(Club());
     s.Keys({Any, "2"}).Run();
-    EXPECT_EQ(s.Row(2).substr(23, 34), "   B R O W S E    R E C O R D S   ") << s.Dump();
-    EXPECT_EQ(s.At(4, 26, "Press <Enter> to view a record"), "Press <Enter> to view a record");
-    EXPECT_EQ(s.At(5, 24, "Press <Esc> to return to Main Menu"),
-              "Press <Esc> to return to Main Menu");
-    for (int row = 6; row <= 19; ++row)
-        EXPECT_EQ(Utf8(s.Text(row)), PositionRow("")) << row;
+    ExpectScreen(s, R"(
+╔══════════════╦════════════════════════════════════════════════╦══════════════╗
+║    03/07/24  ║          B R O W S E    R E C O R D S          ║  09:05:03    ║
+╠══════════════╩════════════════════════════════════════════════╩══════════════╣
+║                        Press <Enter> to view a record                        ║
+║                      Press <Esc> to return to Main Menu                      ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+)");
 
     s.Keys({Any, "2", Enter}).Type("smi").Run();
-    const std::string heading =
-        "Enter the first characters of Key Name or enter 1 for first record";
-    EXPECT_EQ(s.At(4, 8, heading), heading) << s.Dump();
-    EXPECT_EQ(s.At(5, 7, "         Key Name: smi "), "         Key Name: smi ");
+    ExpectRows(s, 4, R"(
+║      Enter the first characters of Key Name or enter 1 for first record      ║
+║              Key Name: smi                                                   ║
+)");
     EXPECT_EQ(s.CursorRow(), 5);
     EXPECT_EQ(s.CursorColumn(), 29);
 }
@@ -228,17 +244,31 @@ TEST(BrowseScreen, ShowsTheRecordThePositionLineAndTheKeyHelp) {
     Session s;
     s.WriteGolfers(Club());
     FindGolfer(s, "smi").Run();
-    EXPECT_EQ(Utf8(s.Row(4)), PositionRow("    Record Number: 3 of 5 ")) << s.Dump();
-    EXPECT_EQ(s.At(5, 7, "(1) Key Name: SMITH"), "(1) Key Name: SMITH");
-    EXPECT_EQ(s.At(5, 40, "(2) Start Date: 01/01/24"), "(2) Start Date: 01/01/24");
-    EXPECT_EQ(s.At(6, 7, "(3) Last Name: Smith"), "(3) Last Name: Smith");
-    EXPECT_EQ(s.At(10, 2, "D 1: 101"), "D 1: 101");
-    EXPECT_EQ(s.Text(21),
-              "     Press <PgUp> for Previous record, <PgDn> for Next record, <P> to print");
-    EXPECT_EQ(s.Text(22),
-              "   Press <M> to Mark, <U> to Unmark, <C> to Correct Scores, <A> to add Scores");
-    EXPECT_EQ(s.Text(23), "           Press <R> to revise a Record, <Esc> to exit to MAIN MENU.");
-    EXPECT_EQ(Utf8(s.Text(20)).substr(0, 3), "╚");  // the frame stays
+    ExpectScreen(s, R"(
+╔══════════════╦════════════════════════════════════════════════╦══════════════╗
+║    03/07/24  ║          B R O W S E    R E C O R D S          ║  09:05:03    ║
+╠══════════════╩════════════════════════════════════════════════╩══════════════╣
+║         Record Number: 3 of 5                                                ║
+║     (1) Key Name: SMITH              (2) Start Date: 01/01/24                ║
+║     (3) Last Name: Smith             (4) First Name: John                    ║
+║     (5) Total Scores:  1             (6) Current handicap is:   0.0          ║
+║     (7) Handicap is based on 0 lowest scores.                                ║
+║     * * D = Date - S = Score - C = Course Rating - R = Slope Rating * *      ║
+║D 1: 101   S 1: 90 C 1: 70.5 R 1: 113 D11: 0     S11: 0   C11: 0     R11: 0   ║
+║D 2: 0     S 2: 0  C 2: 0    R 2: 0   D12: 0     S12: 0   C12: 0     R12: 0   ║
+║D 3: 0     S 3: 0  C 3: 0    R 3: 0   D13: 0     S13: 0   C13: 0     R13: 0   ║
+║D 4: 0     S 4: 0  C 4: 0    R 4: 0   D14: 0     S14: 0   C14: 0     R14: 0   ║
+║D 5: 0     S 5: 0  C 5: 0    R 5: 0   D15: 0     S15: 0   C15: 0     R15: 0   ║
+║D 6: 0     S 6: 0  C 6: 0    R 6: 0   D16: 0     S16: 0   C16: 0     R16: 0   ║
+║D 7: 0     S 7: 0  C 7: 0    R 7: 0   D17: 0     S17: 0   C17: 0     R17: 0   ║
+║D 8: 0     S 8: 0  C 8: 0    R 8: 0   D18: 0     S18: 0   C18: 0     R18: 0   ║
+║D 9: 0     S 9: 0  C 9: 0    R 9: 0   D19: 0     S19: 0   C19: 0     R19: 0   ║
+║D10: 0     S10: 0  C10: 0    R10: 0   D20: 0     S20: 0   C20: 0     R20: 0   ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+     Press <PgUp> for Previous record, <PgDn> for Next record, <P> to print
+   Press <M> to Mark, <U> to Unmark, <C> to Correct Scores, <A> to add Scores
+           Press <R> to revise a Record, <Esc> to exit to MAIN MENU.
+)");
 }
 
 TEST(BrowseScreen, PositionLineCountsPastSixteenBits) {

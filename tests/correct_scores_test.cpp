@@ -95,27 +95,45 @@ Session& SkipAll(Session& s) {
     return Pass(s, "", "", "", "", "", "", "", "");
 }
 
-const std::string Title = "   C O R R E C T   S C O R E  D A T A   ";
-
 TEST(CorrectScoresScreen, TitleScreenThenTheFramedMenu) {
     Session s;
     s.WriteGolfers(Club());
     EXPECT_FALSE(RunCorrect(s));
-    EXPECT_EQ(s.At(2, 21, Title), Title);
-    EXPECT_EQ(s.Row(4), CenteredRow("Press <Enter> to correct records")) << s.Dump();
-    EXPECT_EQ(s.Row(5), CenteredRow("Press <Esc> to return to Main Menu"));
-    EXPECT_EQ(s.Text(6), "");
+    ExpectScreen(s, R"(
+
+     03/07/24          C O R R E C T   S C O R E  D A T A          09:05:03
+
+                        Press <Enter> to correct records
+                       Press <Esc> to return to Main Menu
+)");
 
     s.Key(Enter);
     RunCorrect(s);
-    EXPECT_EQ(Utf8(s.Text(1)),
-              "╔══════════════╦════════════════════════════════════════════════╦══════════════╗");
-    EXPECT_EQ(Utf8(s.Text(2)), "║    03/07/24  ║    " + Title + "    ║  09:05:03    ║") << s.Dump();
-    EXPECT_EQ(s.At(5, 7, "(1) Key Name: SMITH"), "(1) Key Name: SMITH");
-    EXPECT_EQ(s.At(12, 13, "S 3: 88 "), "S 3: 88 ");
-    EXPECT_EQ(s.Text(21), "      Press <S> to save this record as shown and display new handicap");
-    EXPECT_EQ(s.Text(22), "      Press <Esc> to quit without saving changes.");
-    EXPECT_EQ(s.Row(23).substr(0, 50), "      Press any other key to make correction (s)  ");
+    ExpectScreen(s, R"(
+╔══════════════╦════════════════════════════════════════════════╦══════════════╗
+║    03/07/24  ║       C O R R E C T   S C O R E  D A T A       ║  09:05:03    ║
+╠══════════════╩════════════════════════════════════════════════╩══════════════╣
+║                                                                              ║
+║     (1) Key Name: SMITH              (2) Start Date: 01/01/24                ║
+║     (3) Last Name: Smith             (4) First Name: John                    ║
+║     (5) Total Scores:  5             (6) Current handicap is:   1.5          ║
+║     (7) Handicap is based on 1 lowest scores.                                ║
+║     * * D = Date - S = Score - C = Course Rating - R = Slope Rating * *      ║
+║D 1: 101   S 1: 90 C 1: 70.5 R 1: 113 D11: 0     S11: 0   C11: 0     R11: 0   ║
+║D 2: 102   S 2: 92 C 2: 71   R 2: 120 D12: 0     S12: 0   C12: 0     R12: 0   ║
+║D 3: 103   S 3: 88 C 3: 69.5 R 3: 125 D13: 0     S13: 0   C13: 0     R13: 0   ║
+║D 4: 104   S 4: 95 C 4: 72   R 4: 130 D14: 0     S14: 0   C14: 0     R14: 0   ║
+║D 5: 105   S 5: 91 C 5: 70   R 5: 118 D15: 0     S15: 0   C15: 0     R15: 0   ║
+║D 6: 0     S 6: 0  C 6: 0    R 6: 0   D16: 0     S16: 0   C16: 0     R16: 0   ║
+║D 7: 0     S 7: 0  C 7: 0    R 7: 0   D17: 0     S17: 0   C17: 0     R17: 0   ║
+║D 8: 0     S 8: 0  C 8: 0    R 8: 0   D18: 0     S18: 0   C18: 0     R18: 0   ║
+║D 9: 0     S 9: 0  C 9: 0    R 9: 0   D19: 0     S19: 0   C19: 0     R19: 0   ║
+║D10: 0     S10: 0  C10: 0    R10: 0   D20: 0     S20: 0   C20: 0     R20: 0   ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+      Press <S> to save this record as shown and display new handicap
+      Press <Esc> to quit without saving changes.
+      Press any other key to make correction (s)
+)");
 }
 
 TEST(CorrectScoresScreen, EachItemAsksForTheRoundOnRow21AndTheValueOnRow22) {
@@ -183,17 +201,12 @@ TEST(CorrectScoresScreen, AfterEachItemRows21To23AreBlankedFromColumn10For67Colu
 TEST(CorrectScoresScreen, TheMenuAfterAPassRedrawsFrameTitleAndRecord) {
     Session s;
     s.WriteGolfers(Club());
+    s.Key(Enter);
+    RunCorrect(s);
+    const std::string firstMenu = s.ScreenText();
     SkipAll(s.Key(Enter));
     RunCorrect(s);
-    EXPECT_EQ(Utf8(s.Text(1)),
-              "╔══════════════╦════════════════════════════════════════════════╦══════════════╗");
-    EXPECT_EQ(Utf8(s.Text(2)), "║    03/07/24  ║    " + Title + "    ║  09:05:03    ║") << s.Dump();
-    EXPECT_EQ(Utf8(s.Text(3)),
-              "╠══════════════╩════════════════════════════════════════════════╩══════════════╣");
-    EXPECT_EQ(Utf8(s.Text(20)),
-              "╚══════════════════════════════════════════════════════════════════════════════╝");
-    EXPECT_EQ(s.At(5, 7, "(1) Key Name: SMITH"), "(1) Key Name: SMITH");
-    EXPECT_EQ(s.Text(21), "      Press <S> to save this record as shown and display new handicap");
+    EXPECT_EQ(s.ScreenText(), firstMenu);
 }
 
 TEST(CorrectScoresSave, EnterThenSSavesTheHandicapOfTheGolfersOwnRoundsAndWaitsForAKey) {

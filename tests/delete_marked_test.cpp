@@ -73,13 +73,6 @@ std::string ZeroPairs(int rounds) {
     return pairs;
 }
 
-std::string Repeated(const char* glyph, int times) {
-    std::string text;
-    for (int i = 0; i < times; ++i)
-        text += glyph;
-    return text;
-}
-
 // The inside of a framed row (columns 2 to 79), trailing blanks removed.
 std::string Inside(const Session& s, int row) {
     return TrimTrailingBlanks(s.Row(row).substr(1, 78));
@@ -307,15 +300,28 @@ TEST(DeleteMarkedConfirmation, ShowsTheTitleAndAnEmptyBox) {
     s.WriteGolfers(Club());
     s.Keys({Any, "D"});
     s.Run();
-    EXPECT_EQ(s.At(2, 27, "F I L T E R   R E C O R D S"), "F I L T E R   R E C O R D S")
-        << s.Dump();
-    EXPECT_EQ(Utf8(s.Row(7).substr(24, 31)), "┌" + Repeated("─", 29) + "┐");
-    EXPECT_EQ(Utf8(s.Row(9).substr(24, 31)), "└" + Repeated("─", 29) + "┘");
-    EXPECT_EQ(Utf8(s.Row(8).substr(24, 31)), "│" + std::string(29, ' ') + "│");
-    // The menu texts are gone; the frame stays.
-    for (int row : {4, 5, 6, 12, 16})
-        EXPECT_EQ(s.Row(row).substr(1, 78), std::string(78, ' ')) << row;
-    EXPECT_EQ(Utf8(s.Row(20).substr(0, 1)), "╚");
+    ExpectScreen(s, R"(
+╔══════════════╦════════════════════════════════════════════════╦══════════════╗
+║    03/07/24  ║          F I L T E R   R E C O R D S           ║  09:05:03    ║
+╠══════════════╩════════════════════════════════════════════════╩══════════════╣
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                       ┌─────────────────────────────┐                        ║
+║                       │                             │                        ║
+║                       └─────────────────────────────┘                        ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+)");
 }
 
 TEST(DeleteMarkedConfirmation, EscLeavesEveryFileUntouched) {

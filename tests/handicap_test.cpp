@@ -215,40 +215,33 @@ GolferRecord ShowcaseGolfer() {
     return record;
 }
 
+// A key of full length: "(2) Start Date: " overwrites its 20th character.
 TEST(RecordScreen, ShowsIdentityHandicapAndGridAtTheirColumns) {
+    Session s;
     FreshScreen();
     ShowRecord(ShowcaseGolfer());
-    EXPECT_EQ(ShownRow(4), Framed(""));
-    // A key of full length: "(2) Start Date: " overwrites its 20th character.
-    EXPECT_EQ(ShownRow(5),
-              Framed("     (1) Key Name: ABCDEFGHIJKLMNOPQRS(2) Start Date: 01/02/24"));
-    EXPECT_EQ(ShownRow(6), Framed("     (3) Last Name: Smith             (4) First Name: John"));
-    EXPECT_EQ(ShownRow(7),
-              Framed("     (5) Total Scores:  5             (6) Current handicap is:  16.8"));
-    EXPECT_EQ(ShownRow(8), Framed("     (7) Handicap is based on 1 lowest scores."));
-    EXPECT_EQ(ShownRow(9),
-              Framed("     * * D = Date - S = Score - C = Course Rating - R = Slope Rating * *"));
-    EXPECT_EQ(
-        ShownRow(10),
-        Framed("D 1: 101   S 1: 90 C 1: 70.5 R 1: 113 D11: 111   S11: 88  C11: 70.5  R11: 113"));
-    EXPECT_EQ(
-        ShownRow(11),
-        Framed("D 2: 0     S 2: 0  C 2: 0    R 2: 0   D12: 0     S12: 0   C12: 0     R12: 0"));
-    EXPECT_EQ(
-        ShownRow(19),
-        Framed("D10: 1010  S10: 91 C10: 71.25R10: 120 D20:-2020  S20: 95  C20: 69.5  R20: 0"));
-    // The labels of the middle rows, right-aligned round numbers.
-    EXPECT_EQ(Cells(18, 2, 4), "D 9:");
-    EXPECT_EQ(Cells(18, 13, 4), "S 9:");
-    EXPECT_EQ(Cells(18, 21, 4), "C 9:");
-    EXPECT_EQ(Cells(18, 31, 4), "R 9:");
-    EXPECT_EQ(Cells(18, 40, 4), "D19:");
-    EXPECT_EQ(Cells(18, 51, 4), "S19:");
-    EXPECT_EQ(Cells(18, 60, 4), "C19:");
-    EXPECT_EQ(Cells(18, 71, 4), "R19:");
-    EXPECT_EQ(ShownRow(20), Utf8("\xC8" + std::string(78, '\xCD') + "\xBC"));
-    for (int row = 21; row <= 25; ++row)
-        EXPECT_EQ(ScreenRowText(row), "") << row;
+    ExpectScreen(s, R"(
+╔══════════════╦════════════════════════════════════════════════╦══════════════╗
+║              ║                                                ║              ║
+╠══════════════╩════════════════════════════════════════════════╩══════════════╣
+║                                                                              ║
+║     (1) Key Name: ABCDEFGHIJKLMNOPQRS(2) Start Date: 01/02/24                ║
+║     (3) Last Name: Smith             (4) First Name: John                    ║
+║     (5) Total Scores:  5             (6) Current handicap is:  16.8          ║
+║     (7) Handicap is based on 1 lowest scores.                                ║
+║     * * D = Date - S = Score - C = Course Rating - R = Slope Rating * *      ║
+║D 1: 101   S 1: 90 C 1: 70.5 R 1: 113 D11: 111   S11: 88  C11: 70.5  R11: 113 ║
+║D 2: 0     S 2: 0  C 2: 0    R 2: 0   D12: 0     S12: 0   C12: 0     R12: 0   ║
+║D 3: 0     S 3: 0  C 3: 0    R 3: 0   D13: 0     S13: 0   C13: 0     R13: 0   ║
+║D 4: 0     S 4: 0  C 4: 0    R 4: 0   D14: 0     S14: 0   C14: 0     R14: 0   ║
+║D 5: 0     S 5: 0  C 5: 0    R 5: 0   D15: 0     S15: 0   C15: 0     R15: 0   ║
+║D 6: 0     S 6: 0  C 6: 0    R 6: 0   D16: 0     S16: 0   C16: 0     R16: 0   ║
+║D 7: 0     S 7: 0  C 7: 0    R 7: 0   D17: 0     S17: 0   C17: 0     R17: 0   ║
+║D 8: 0     S 8: 0  C 8: 0    R 8: 0   D18: 0     S18: 0   C18: 0     R18: 0   ║
+║D 9: 0     S 9: 0  C 9: 0    R 9: 0   D19: 0     S19: 0   C19: 0     R19: 0   ║
+║D10: 1010  S10: 91 C10: 71.25R10: 120 D20:-2020  S20: 95  C20: 69.5  R20: 0   ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+)");
 }
 
 TEST(RecordScreen, HandicapPictureAndCountAsStored) {
@@ -328,25 +321,31 @@ TEST(RecordScreen, DamagedValuesStayInTheirCells) {
     Round(record, 19) = {0, 0, huge, 113.5f};
     Round(record, 20) = {0, 0, -huge, 1e30f};
 
+    Session s;
     FreshScreen();
     ShowRecord(record);
-    EXPECT_EQ(HandicapShown(), "%1E+30");
-    EXPECT_EQ(Cells(10, 21, 19), "C 1: NaN  R 1: Inf ");
-    EXPECT_EQ(Cells(11, 21, 19), "C 2:-Inf  R 2:1E+30");
-    EXPECT_EQ(Cells(12, 21, 19), "C 3:1E+07 R 3:*****");
-    EXPECT_EQ(Cells(13, 21, 19), "C 4: 1E-30R 4:113.5");
-    EXPECT_EQ(Cells(18, 13, 8), "S 9:****");
-    EXPECT_EQ(Cells(19, 13, 8), "S10:1000");
-    EXPECT_EQ(Cells(18, 60, 20), "C19:3.4E+38R19:113.5");
-    EXPECT_EQ(Cells(19, 60, 20), "C20:-3E+38 R20:1E+30");
-
-    for (int row = 4; row <= 19; ++row) {
-        EXPECT_EQ(Utf8(Cells(row, 1, 1)), "║") << row;
-        EXPECT_EQ(Utf8(Cells(row, 80, 1)), "║") << row;
-    }
-    EXPECT_EQ(ShownRow(20), Utf8("\xC8" + std::string(78, '\xCD') + "\xBC"));
-    for (int row = 21; row <= 25; ++row)
-        EXPECT_EQ(ScreenRowText(row), "") << row;
+    ExpectScreen(s, R"(
+╔══════════════╦════════════════════════════════════════════════╦══════════════╗
+║              ║                                                ║              ║
+╠══════════════╩════════════════════════════════════════════════╩══════════════╣
+║                                                                              ║
+║     (1) Key Name: SMITH              (2) Start Date:                         ║
+║     (3) Last Name:                   (4) First Name:                         ║
+║     (5) Total Scores:  0             (6) Current handicap is:  %1E+30        ║
+║     (7) Handicap is based on 0 lowest scores.                                ║
+║     * * D = Date - S = Score - C = Course Rating - R = Slope Rating * *      ║
+║D 1: 0     S 1: 0  C 1: NaN  R 1: Inf D11: 0     S11: 0   C11: 0     R11: 0   ║
+║D 2: 0     S 2: 0  C 2:-Inf  R 2:1E+30D12: 0     S12: 0   C12: 0     R12: 0   ║
+║D 3: 0     S 3: 0  C 3:1E+07 R 3:*****D13: 0     S13: 0   C13: 0     R13: 0   ║
+║D 4: 0     S 4: 0  C 4: 1E-30R 4:113.5D14: 0     S14: 0   C14: 0     R14: 0   ║
+║D 5: 0     S 5: 0  C 5: 0    R 5: 0   D15: 0     S15: 0   C15: 0     R15: 0   ║
+║D 6: 0     S 6: 0  C 6: 0    R 6: 0   D16: 0     S16: 0   C16: 0     R16: 0   ║
+║D 7: 0     S 7: 0  C 7: 0    R 7: 0   D17: 0     S17: 0   C17: 0     R17: 0   ║
+║D 8: 0     S 8: 0  C 8: 0    R 8: 0   D18: 0     S18: 0   C18: 0     R18: 0   ║
+║D 9: 0     S 9:****C 9: 0    R 9: 0   D19: 0     S19: 0   C19:3.4E+38R19:113.5║
+║D10: 0     S10:1000C10: 0    R10: 0   D20: 0     S20: 0   C20:-3E+38 R20:1E+30║
+╚══════════════════════════════════════════════════════════════════════════════╝
+)");
 }
 
 }  // namespace

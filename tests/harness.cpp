@@ -84,6 +84,7 @@ RunResult Session::Run() {
 
 void Session::PrepareScreenRun(std::string_view loadKey) {
     ResetProgramState();
+    ClearScreen();  // what an earlier test drew in this process is not this screen's
     Platform.scripted = true;
     Platform.scriptKeys.assign(pending_.begin(), pending_.end());
     pending_.clear();
@@ -178,8 +179,10 @@ testing::AssertionResult Shows(const Session& s, int row, int column, std::strin
 
 namespace {
 
-// The lines of a screen block with trailing blanks removed, padded with blank lines to 25.
-std::vector<std::string> ScreenLines(std::string_view block) {
+// The lines of a block with trailing blanks removed; a first line break is dropped.
+std::vector<std::string> BlockLines(std::string_view block) {
+    if (block.starts_with('\n'))
+        block.remove_prefix(1);
     std::vector<std::string> lines;
     while (!block.empty()) {
         const std::size_t end = std::min(block.find('\n'), block.size());
@@ -188,20 +191,19 @@ std::vector<std::string> ScreenLines(std::string_view block) {
         lines.push_back(line);
         block.remove_prefix(std::min(end + 1, block.size()));
     }
-    while (lines.size() < static_cast<std::size_t>(ScreenRows))
-        lines.emplace_back();
     return lines;
 }
 
-}  // namespace
+std::vector<std::string> ShownLines() {
+    std::vector<std::string> lines;
+    for (int row = 1; row <= ScreenRows; ++row)
+        lines.push_back(Utf8(ScreenRowText(row)));
+    return lines;
+}
 
-void ExpectScreen(const Session& s, std::string_view expected, std::source_location where) {
-    if (expected.starts_with('\n'))
-        expected.remove_prefix(1);
-    const std::vector<std::string> want = ScreenLines(expected);
-    const std::vector<std::string> got = ScreenLines(s.ScreenText());
-    if (want == got)
-        return;
+// Fails at the caller's line with every row shown, and the rows that differ marked.
+void ReportScreenDifference(const std::vector<std::string>& want,
+                            const std::vector<std::string>& got, std::source_location where) {
     std::ostringstream diff;
     diff << "the screen differs (- expected, + shown):\n";
     for (std::size_t k = 0; k < std::max(want.size(), got.size()); ++k) {
@@ -216,6 +218,30 @@ void ExpectScreen(const Session& s, std::string_view expected, std::source_locat
         }
     }
     ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line())) << diff.str();
+}
+
+}  // namespace
+
+void ExpectScreen(const Session&, std::string_view expected, std::source_location where) {
+    std::vector<std::string> want = BlockLines(expected);
+    if (want.size() < static_cast<std::size_t>(ScreenRows))
+        want.resize(static_cast<std::size_t>(ScreenRows));
+    const std::vector<std::string> got = ShownLines();
+    if (want != got)
+        ReportScreenDifference(want, got, where);
+}
+
+void ExpectRows(const Session&, int firstRow, std::string_view expected,
+                std::source_location where) {
+    const std::vector<std::string> got = ShownLines();
+    std::vector<std::string> want = got;
+    const std::vector<std::string> block = BlockLines(expected);
+    const auto first = static_cast<std::size_t>(firstRow - 1);
+    if (want.size() < first + block.size())
+        want.resize(first + block.size());
+    std::copy(block.begin(), block.end(), want.begin() + static_cast<std::ptrdiff_t>(first));
+    if (want != got)
+        ReportScreenDifference(want, got, where);
 }
 
 GolferRecord MakeGolfer(std::string_view key, std::string_view last, std::string_view first,

@@ -75,9 +75,9 @@ class Session {
     const std::filesystem::path& Dir() const { return dir_; }
 
     // Runs one screen routine in-process on the golfers of this directory, without the menu:
-    // opens and indexes "Scores.Ran", loads the golfer with the given key into RecordBuffer
-    // (when a key is given), queues the keys, and calls the routine until it returns or the
-    // script is used up. Printer output is sent and the data file closed afterwards.
+    // clears the screen, opens and indexes "Scores.Ran", loads the golfer with the given key
+    // into RecordBuffer (when a key is given), queues the keys, and calls the routine until it
+    // returns or the script is used up. Printer output is sent and the data file closed after.
     template <typename Screen>
     void RunScreen(std::string_view loadKey, Screen screen) {
         PrepareScreenRun(loadKey);
@@ -107,6 +107,10 @@ testing::AssertionResult Shows(const Session& s, int row, int column, std::strin
 // the rows that differ marked.
 void ExpectScreen(const Session& s, std::string_view expected,
                   std::source_location where = std::source_location::current());
+// The same for the rows from firstRow on, as many as the block has lines; the rest of the screen
+// is not looked at.
+void ExpectRows(const Session& s, int firstRow, std::string_view expected,
+                std::source_location where = std::source_location::current());
 
 // A golfer for fixtures: key, last and first name, start date, and rounds (newest first) of
 // (date, score, course rating, slope). TotalScores is the number of rounds given.

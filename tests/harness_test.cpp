@@ -37,4 +37,16 @@ TEST(ExpectScreen, AMismatchMarksTheRowsThatDiffer) {
     EXPECT_NONFATAL_FAILURE(ExpectScreen(s, "\n  Hello\n\n╔\nmore"), "-  4|more");
 }
 
+TEST(ExpectRows, LooksOnlyAtTheRowsOfTheBlock) {
+    Session s;
+    DrawTwoRows();
+    ExpectRows(s, 2, R"(
+
+╔
+)");
+    ExpectRows(s, 1, "  Hello");
+    EXPECT_NONFATAL_FAILURE(ExpectRows(s, 3, "\n╗"), "-  3|╗\n+  3|╔");
+    EXPECT_NONFATAL_FAILURE(ExpectRows(s, 25, "\n\nbelow"), "- 26|below");
+}
+
 }  // namespace

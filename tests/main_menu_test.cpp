@@ -64,36 +64,29 @@ TEST(MainMenu, ShowsTheRecordCountTheChoicesAndTheClock) {
     Session s;
     s.WriteGolfers({MakeGolfer("SMITH"), MakeGolfer("JONES")});
     s.Key(Any).Run();
-    EXPECT_EQ(s.Row(2).substr(5, 8), "03/07/24");
-    EXPECT_EQ(s.Row(2).substr(67, 8), "09:05:03");
-    EXPECT_EQ(s.Row(2).substr(28, 23), "     F A I R L O W     ");
-    const std::string count = "There are currently 2 records in the file ";
-    EXPECT_EQ(s.At(4, 20, count), count);
-    const std::string selection = " Enter a Selection (1 - 7)  or <Letter> of selection ";
-    EXPECT_EQ(s.At(5, 14, selection), selection);
-    EXPECT_EQ(s.At(6, 29, " Or press <Esc> to quit "), " Or press <Esc> to quit ");
-    const char* choices[] = {
-        "1 - <I>nsert new Golfers into the data files ",
-        "2 - <A>dd Scores to an existing record.",
-        "3 - <P>rint All Records",
-        "4 - <M>ake a schedule.",
-        "5 - <B>rowse, print, mark, unmark a golfer's record",
-        "5 - <C>hange a record, correct Scores.",
-        "6 - <D>elete a marked golf record",
-        "7 - Exit Program.",
-    };
-    for (int row = 9; row <= 16; ++row) {
-        const std::string choice = choices[row - 9];
-        std::string inside = std::string(18, ' ') + choice;  // columns 2 to 79
-        inside.resize(78, ' ');
-        EXPECT_EQ(s.Row(row).substr(1, 78), inside) << row;
-    }
+    ExpectScreen(s, R"(
+╔══════════════╦════════════════════════════════════════════════╦══════════════╗
+║    03/07/24  ║                 F A I R L O W                  ║  09:05:03    ║
+╠══════════════╩════════════════════════════════════════════════╩══════════════╣
+║                  There are currently 2 records in the file                   ║
+║             Enter a Selection (1 - 7)  or <Letter> of selection              ║
+║                            Or press <Esc> to quit                            ║
+║                                                                              ║
+║                                                                              ║
+║                  1 - <I>nsert new Golfers into the data files                ║
+║                  2 - <A>dd Scores to an existing record.                     ║
+║                  3 - <P>rint All Records                                     ║
+║                  4 - <M>ake a schedule.                                      ║
+║                  5 - <B>rowse, print, mark, unmark a golfer's record         ║
+║                  5 - <C>hange a record, correct Scores.                      ║
+║                  6 - <D>elete a marked golf record                           ║
+║                  7 - Exit Program.                                           ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+)");
     EXPECT_FALSE(Screen.cursorVisible);
-    // The frame: title-bar dividers and the bottom border.
-    EXPECT_EQ(Utf8(s.Row(1).substr(0, 1)), "╔");
-    EXPECT_EQ(Utf8(s.Row(1).substr(15, 1)), "╦");
-    EXPECT_EQ(Utf8(s.Row(3).substr(0, 1)), "╠");
-    EXPECT_EQ(Utf8(s.Row(20).substr(79, 1)), "╝");
 }
 
 TEST(MainMenu, EmptyFileShowsZeroRecords) {

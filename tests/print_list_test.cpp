@@ -103,16 +103,28 @@ TEST(PrintList, EntryScreenAsksForGroupAndDate) {
     Session s;
     s.Keys({Any, "3"}).TypeLine("hilltop").TypeLine("Mar 7 2024");
     s.Run();  // the script ends at the key that would start the printout
-    EXPECT_EQ(s.At(2, 25, "P R I N T  E N T I R E  L I S T"), "P R I N T  E N T I R E  L I S T")
-        << s.Dump();
-    EXPECT_EQ(s.At(4, 19, "Press <Enter> to print a list of all records"),
-              "Press <Enter> to print a list of all records");
-    EXPECT_EQ(s.At(5, 24, "Press <Esc> to return to Main Menu"),
-              "Press <Esc> to return to Main Menu");
-    EXPECT_EQ(s.At(7, 7, "Input name of your golf group:? hilltop "),
-              "Input name of your golf group:? hilltop ");
-    EXPECT_EQ(s.At(8, 7, "Enter Date to be put on list.? Mar 7 2024 "),
-              "Enter Date to be put on list.? Mar 7 2024 ");
+    ExpectScreen(s, R"(
+╔══════════════╦════════════════════════════════════════════════╦══════════════╗
+║    03/07/24  ║        P R I N T  E N T I R E  L I S T         ║  09:05:03    ║
+╠══════════════╩════════════════════════════════════════════════╩══════════════╣
+║                 Press <Enter> to print a list of all records                 ║
+║                      Press <Esc> to return to Main Menu                      ║
+║                                                                              ║
+║     Input name of your golf group:? hilltop                                  ║
+║     Enter Date to be put on list.? Mar 7 2024                                ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+)");
     EXPECT_EQ(s.Printed(), "");
 }
 

@@ -144,13 +144,15 @@ TEST(PrintRecord, ChoiceScreenAsksOnRowSevenAndKeepsTheCursorThere) {
     s.WriteGolfers({Smith()});
     s.Type("a");  // the script ends before Enter: the screen is as the operator sees it
     s.RunScreen("SMITH", [] { PrintRecord(RecordBuffer); });
-    EXPECT_EQ(s.Text(1), "Printing record of John      Smith") << s.Dump();
-    EXPECT_EQ(s.Text(2), "");
-    EXPECT_EQ(s.Text(3), "");
-    EXPECT_EQ(s.Text(4), std::string(77, '-'));
-    EXPECT_EQ(s.Text(5), "Enter <A>ll to print all personal and other data.");
-    EXPECT_EQ(s.Text(6), "Enter <P>artial to only name and handicap data");
-    EXPECT_EQ(s.Text(7), "Enter choice? a");
+    ExpectScreen(s, R"(
+Printing record of John      Smith
+
+
+-----------------------------------------------------------------------------
+Enter <A>ll to print all personal and other data.
+Enter <P>artial to only name and handicap data
+Enter choice? a
+)");
     EXPECT_EQ(s.CursorRow(), 7);
     EXPECT_EQ(s.CursorColumn(), 16);
     EXPECT_EQ(s.Printed(), "");
@@ -161,20 +163,28 @@ TEST(PrintRecord, ReturnsToTheBrowseTitleOverTheFrame) {
         Session s;
         s.WriteGolfers({Smith()});
         PrintWithAnswer(s, typed);
-        EXPECT_EQ(
-            Utf8(s.Text(1)),
-            "╔══════════════╦════════════════════════════════════════════════╦══════════════╗");
-        // The 40-character browse title covers every cell of the printing title.
-        EXPECT_EQ(Utf8(s.Text(2)), "║              ║    " +
-                                       std::string(" B  R  O  W  S  E   R  E  C  O  R  D  S ") +
-                                       "    ║              ║")
-            << s.Dump();
-        for (int row = 4; row <= 19; ++row) {
-            EXPECT_EQ(Utf8(s.Text(row)), "║" + std::string(78, ' ') + "║") << row << "\n"
-                                                                           << s.Dump();
-        }
-        for (int row = 21; row <= 25; ++row)
-            EXPECT_EQ(s.Text(row), "") << row;
+        ExpectScreen(s, R"(
+╔══════════════╦════════════════════════════════════════════════╦══════════════╗
+║              ║     B  R  O  W  S  E   R  E  C  O  R  D  S     ║              ║
+╠══════════════╩════════════════════════════════════════════════╩══════════════╣
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+)");
     }
 }
 

@@ -128,23 +128,25 @@ bool AtMainMenu(const Session& s) {
 TEST(ScheduleOptions, ScreenExplainsTheThreeSchedulesAndAsksForOne) {
     Session s;
     s.Keys({Any, "4"}).Run();
-    EXPECT_EQ(s.Text(1), "");
-    EXPECT_EQ(s.Text(2), std::string(17, ' ') + " T E E O F F   S C H E D U L E  O P T I O N S");
-    const std::vector<std::pair<int, std::string>> rows{
-        {4, "Option number one is for all starts on first tee at 7 and 8 minute intervals."},
-        {6, "Option number two is for starts on both first and tenth tees at 7 and 8"},
-        {7, "minute intervals. Scheduling tee off times to more than two hours may result"},
-        {8, "in a pile up on the tenth tee when the first front nine group finishes the"},
-        {9, "ninth hole."},
-        {11, "Option number three is for a shotgun start. The starting time."},
-        {12, "will be the same for all players. Usually two groups are started"},
-        {13, "on each tee except for par 5s where three may be acceptable."},
-        {15, "Enter ESCAPE and then Carriage Return to exit from procedure."},
-        {17, "Enter number of option selected (1, 2, or 3):?"}};
-    for (const auto& [row, text] : rows)
-        EXPECT_EQ(s.Text(row), " " + text) << s.Dump();
-    for (int row : {3, 5, 10, 14, 16, 18, 20, 23})
-        EXPECT_EQ(s.Text(row), "") << row;
+    ExpectScreen(s, R"(
+
+                  T E E O F F   S C H E D U L E  O P T I O N S
+
+ Option number one is for all starts on first tee at 7 and 8 minute intervals.
+
+ Option number two is for starts on both first and tenth tees at 7 and 8
+ minute intervals. Scheduling tee off times to more than two hours may result
+ in a pile up on the tenth tee when the first front nine group finishes the
+ ninth hole.
+
+ Option number three is for a shotgun start. The starting time.
+ will be the same for all players. Usually two groups are started
+ on each tee except for par 5s where three may be acceptable.
+
+ Enter ESCAPE and then Carriage Return to exit from procedure.
+
+ Enter number of option selected (1, 2, or 3):?
+)");
     EXPECT_EQ(s.CursorRow(), 17);
     EXPECT_EQ(s.CursorColumn(), 49);
     EXPECT_EQ(s.Printed(), "");
@@ -172,7 +174,7 @@ TEST(ScheduleOptions, AnyOtherEntryReturnsToTheMainMenuWithoutPrinting) {
 TEST(ScheduleOptions, LetterMReachesTheOptionsToo) {
     Session s;
     s.Keys({Any, "M"}).Run();
-    EXPECT_EQ(s.Text(2), std::string(17, ' ') + " T E E O F F   S C H E D U L E  O P T I O N S");
+    ExpectRows(s, 2, "                  T E E O F F   S C H E D U L E  O P T I O N S");
 }
 
 // The first-tee schedule leaves its last screen standing when it returns; the two other
