@@ -39,6 +39,10 @@ TEST(CommandLine, ChoosesTheModeAndTheDataDirectory) {
         {{"-V"}, ProgramMode::Version, "."},
         {{"club", "--version"}, ProgramMode::Version, "club"},  // options after the operand
         {{"--version", "--help"}, ProgramMode::Help, "."},      // help wins
+        {{"--check", "club"}, ProgramMode::Check, "club"},
+        {{"club", "--export"}, ProgramMode::Export, "club"},
+        {{"--check", "--check"}, ProgramMode::Check, "."},
+        {{"--check", "--help"}, ProgramMode::Help, "."},
     };
     for (const ParseCase& c : cases) {
         std::vector<std::string> args = {"fairlow"};
@@ -69,6 +73,10 @@ TEST(CommandLine, ALineNotUnderstoodNamesTheWordAndPointsToHelp) {
         {{"--help=yes"}, "fairlow: option '--help' takes no argument; see 'fairlow --help'"},
         {{"one", "two"},
          "fairlow: one data directory only, but 'two' follows 'one'; see 'fairlow --help'"},
+        {{"--check", "one", "two"},
+         "fairlow: one data directory only, but 'two' follows 'one'; see 'fairlow --help'"},
+        {{"--export", "--check"},
+         "fairlow: --export and --check cannot be used together; see 'fairlow --help'"},
     };
     for (const auto& [words, expected] : cases) {
         std::vector<std::string> args = {"fairlow"};
@@ -83,7 +91,7 @@ TEST(CommandLine, ALineNotUnderstoodNamesTheWordAndPointsToHelp) {
 TEST(CommandLine, HelpListsEveryOptionAndVersionIsTheProjectVersion) {
     const std::string usage = UsageText();
     EXPECT_EQ(usage.rfind("Usage: fairlow [OPTIONS] [DIR]\n", 0), 0u) << usage;
-    for (const char* option : {"--help", "--version", "-h", "-V"})
+    for (const char* option : {"--help", "--version", "-h", "-V", "--check", "--export"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     EXPECT_EQ(VersionText(), std::string("fairlow ") + FAIRLOW_VERSION);
 
@@ -179,7 +187,7 @@ TEST_F(Program, HelpAndVersionAnswerOnStandardOutputAndTouchNothing) {
 
 TEST_F(Program, ALineNotUnderstoodIsOneLineOnStandardErrorAndStatusTwo) {
     for (const std::vector<std::string>& words :
-         {std::vector<std::string>{"--frobnicate"}, {"one", "two"}}) {
+         {std::vector<std::string>{"--frobnicate"}, {"one", "two"}, {"--check", "--export"}}) {
         const ProgramResult result = RunProgram(words, start_, outputs_);
         EXPECT_EQ(result.status, 2) << words[0];
         EXPECT_EQ(result.out, "");
@@ -211,6 +219,29 @@ TEST_F(Program, ADataDirectoryThatCannotServeIsRefusedInOneLineNamingIt) {
     }
     EXPECT_EQ(fs::directory_iterator(start_ / "locked"), fs::directory_iterator());
     chmod((start_ / "locked").c_str(), 0755);
+}
+
+TEST_F(Program, CheckAndExportReadADirectoryNamedFromWhereTheProgramStarted) {
+    fs::create_directory(start_ / "golf");
+    GolferRecord golfer = MakeGolfer("SMITH", "Smith", "Ann");
+    const RecordBytes record = EncodeRecord(golfer);
+    std::ofstream(start_ / "golf" / "Scores.Ran", std::ios::binary)
+        .write(reinterpret_cast<const char*>(record.data()), RecordLength);
+
+    const ProgramResult clean = RunProgram({"--check", "golf"}, start_, outputs_);
+    EXPECT_EQ(clean.status, 0) << clean.err;
+    EXPECT_EQ(clean.out, "Scores.Ran: 1 golfer, 0 marked, no damage found\n");
+    const ProgramResult csv = RunProgram({"golf", "--export"}, start_, outputs_);
+    EXPECT_EQ(csv.status, 0) << csv.err;
+    EXPECT_NE(csv.out.find("\r\nSMITH,Smith,Ann,,0,0.0,no,0,0,0,0"), std::string::npos) << csv.out;
+
+    std::ofstream(start_ / "golf" / "Scores.Ran", std::ios::binary | std::ios::app) << "torn";
+    const ProgramResult damaged = RunProgram({"--check", "golf"}, start_, outputs_);
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_EQ(damaged.out,
+              "record 2: 4 bytes at the end of Scores.Ran are no whole record\n"
+              "Scores.Ran: 1 golfer, 0 marked, 1 finding\n");
+    EXPECT_EQ(FilesInStart(), std::vector<std::string>{"golf"});
 }
 
 }  // namespace

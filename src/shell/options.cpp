@@ -18,6 +18,8 @@ namespace {
 enum OptionId : int {
     OptionHelp = 'h',
     OptionVersion = 'V',
+    OptionCheck = 256,  // long options without a short letter are numbered past every char
+    OptionExport,
 };
 
 // One row per option: getopt_long's table and the usage text are both made from these.
@@ -29,6 +31,9 @@ struct CommandLineOption {
 };
 
 const CommandLineOption CommandLineOptions[] = {
+    {"check", OptionCheck, nullptr, "report damage in DIR's golfer file and log; changes nothing"},
+    {"export", OptionExport, nullptr,
+     "write every golfer of DIR as CSV to standard output; changes nothing"},
     {"help", OptionHelp, nullptr, "show this text and exit"},
     {"version", OptionVersion, nullptr, "show the version and exit"},
 };
@@ -78,6 +83,12 @@ void ApplyOption(OptionId id, ModeChoice& modes) {
             break;
         case OptionVersion:
             modes.version = true;
+            break;
+        case OptionCheck:
+            modes.work.push_back(ProgramMode::Check);
+            break;
+        case OptionExport:
+            modes.work.push_back(ProgramMode::Export);
             break;
     }
 }
@@ -192,8 +203,9 @@ std::string UsageText() {
     }
     text +=
         "\n"
-        "Exit status: 0 when all went well; 1 when DIR cannot be used or the program stopped\n"
-        "on a failure; 2 for a command line that is not understood.\n";
+        "Exit status: 0 when all went well; 1 when DIR cannot be used, the program stopped on\n"
+        "a failure, or --check found damage; 2 for a command line that is not understood, or\n"
+        "when --check or --export cannot read the golfer file.\n";
     return text;
 }
 

@@ -1,16 +1,39 @@
 #include "shell/outside_terminal.h"
 
+#include "reports/export_club.h"
+#include "store/file_check.h"
+
+namespace {
+
+// The check and the export read DIR; one that cannot be read is a golfer file that cannot be.
+int RunReadingMode(const ProgramOptions& options, std::ostream& out, std::ostream& err) {
+    std::string why;
+    if (!DataDirectoryUsable(options, &why)) {
+        err << why << "\n";
+        return ExitUnreadable;
+    }
+    if (options.mode == ProgramMode::Check)
+        return RunFileCheck(options.dataDir, options.dataDirGiven, out, err);
+    return RunExport(options.dataDir, options.dataDirGiven, out, err);
+}
+
+}  // namespace
+
 bool RunWithoutTerminal(const ProgramOptions& options, std::ostream& out, std::ostream& err,
                         int* status) {
     switch (options.mode) {
+        case ProgramMode::Interactive:
+            return false;
+        case ProgramMode::Check:
+        case ProgramMode::Export:
+            *status = RunReadingMode(options, out, err);
+            return true;
         case ProgramMode::Help:
             out << UsageText();
             break;
         case ProgramMode::Version:
             out << VersionText() << '\n';
             break;
-        default:
-            return false;
     }
     out.flush();
     *status = ExitOk;

@@ -1,5 +1,5 @@
 // The modes of the command line that run without a terminal and change no file: the usage
-// text, the version, and later the file check and the export. They write only to the two
+// text, the version, the file check and the export. They write only to the two
 // streams they are given, so a test runs them in-process.
 #pragma once
 

@@ -1,0 +1,79 @@
+#include "store/club_snapshot.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include "store/data_file.h"
+#include "ui/cp437.h"
+#include "ui/file_io.h"
+
+namespace {
+
+int ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    int fd = -1;
+    if (const int error = TryOpen(path.c_str(), O_RDONLY | O_CLOEXEC, 0, fd))
+        return error;
+    struct stat info {};
+    int error = TryFstat(fd, info);
+    if (error == 0) {
+        bytes.resize(static_cast<std::size_t>(info.st_size));
+        error = TryPreadAll(fd, bytes.data(), bytes.size(), 0);
+    }
+    const int closeError = TryClose(fd);
+    return error != 0 ? error : closeError;
+}
+
+void AppendUtf8(std::string& text, char32_t ch) {
+    const auto c = static_cast<std::uint32_t>(ch);
+    if (c < 0x80) {
+        text += static_cast<char>(c);
+    } else if (c < 0x800) {
+        text += static_cast<char>(0xC0 | (c >> 6));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        // Every code page 437 glyph lies in the Basic Multilingual Plane.
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+}  // namespace
+
+int ReadClubSnapshot(const std::string& directory, ClubSnapshot& club) {
+    std::vector<std::uint8_t> bytes;
+    const std::string path = (std::filesystem::path(directory) / DataFileName).string();
+    if (const int error = ReadWholeFile(path, bytes))
+        return error;
+    const std::size_t whole = bytes.size() / RecordLength;
+    club.golfers.clear();
+    club.golfers.reserve(whole);
+    for (std::size_t n = 0; n < whole; ++n)
+        club.golfers.push_back(DecodeRecord(bytes.data() + n * RecordLength));
+    club.tail.assign(bytes.begin() + static_cast<std::ptrdiff_t>(whole * RecordLength),
+                     bytes.end());
+    return 0;
+}
+
+std::vector<long> KeyOrder(const ClubSnapshot& club) {
+    std::vector<long> order(club.golfers.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<long>(i + 1);
+    std::stable_sort(order.begin(), order.end(), [&club](long a, long b) {
+        const auto& keyA = club.golfers[a - 1].KeyName;
+        const auto& keyB = club.golfers[b - 1].KeyName;
+        return std::memcmp(keyA.data(), keyB.data(), keyA.size()) < 0;
+    });
+    return order;
+}
+
+std::string Cp437ToUtf8(std::string_view cp437) {
+    std::string text;
+    text.reserve(cp437.size());
+    for (const char byte : cp437)
+        AppendUtf8(text, Cp437Glyph(static_cast<std::uint8_t>(byte)));
+    return text;
+}

@@ -1,0 +1,27 @@
+// A data directory's golfer file read once, whole, for the modes that only read it.
+//
+// The check and the export open "Scores.Ran" for reading only and take no lock, so they can
+// run while another Fairlow works in the same directory; they see the file as it stood at the
+// one read. Records keep their file order (record n is golfers[n - 1]); KeyOrder gives the
+// order of the key-name index, equal keys in record order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "store/golfer_record.h"
+
+struct ClubSnapshot {
+    std::vector<GolferRecord> golfers;  // every whole record, in file order
+    std::vector<std::uint8_t> tail;     // the bytes of a partial record at the end, if any
+};
+
+// Reads "Scores.Ran" of the directory; 0, or the errno of the read that failed.
+int ReadClubSnapshot(const std::string& directory, ClubSnapshot& club);
+
+// Record numbers (1..n) in key-name order: unsigned bytes of the padded keys, as the index
+// sorts them.
+std::vector<long> KeyOrder(const ClubSnapshot& club);
+
+// A text of code page 437 bytes as UTF-8, each byte as the glyph the screen shows for it.
+std::string Cp437ToUtf8(std::string_view cp437);

@@ -1,0 +1,385 @@
+// fairlow --check and --export: damage found in files made to have it, a clean club reported
+// clean, and the CSV read back by a parser of the test's own, golfer for golfer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "reports/export_club.h"
+#include "shell/options.h"
+#include "shell/outside_terminal.h"
+#include "store/data_dir_lock.h"
+#include "store/file_check.h"
+
+namespace {
+
+// ---- an RFC 4180 reader, written apart from the program's writer ----
+
+// Rows of fields; every row must end in CR LF, and CR or LF stand only inside quotes.
+// Throws on anything else, so a malformed file fails the test that reads it.
+std::vector<std::vector<std::string>> ReadCsv(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> row;
+    std::string field;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == '"') {
+            for (++i;; ++i) {
+                if (i >= text.size())
+                    throw std::runtime_error("a quoted field is not closed");
+                if (text[i] == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                    field += '"';
+                    ++i;
+                } else if (text[i] == '"') {
+                    ++i;
+                    break;
+                } else {
+                    field += text[i];
+                }
+            }
+        }
+        while (i < text.size() && text[i] != ',' && text[i] != '\r' && text[i] != '\n') {
+            if (text[i] == '"')
+                throw std::runtime_error("a quote inside an unquoted field");
+            field += text[i++];
+        }
+        if (i < text.size() && text[i] == ',') {
+            row.push_back(field);
+            field.clear();
+            ++i;
+            continue;
+        }
+        if (text.compare(i, 2, "\r\n") != 0)
+            throw std::runtime_error("a row that does not end in CR LF");
+        row.push_back(field);
+        field.clear();
+        rows.push_back(row);
+        row.clear();
+        i += 2;
+    }
+    return rows;
+}
+
+float ReadFloat(const std::string& text) {
+    std::size_t used = 0;
+    const float value = std::stof(text, &used);
+    EXPECT_EQ(used, text.size()) << text;
+    return value;
+}
+
+bool SameBits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+struct Output {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+Output RunMode(ProgramMode mode, const std::string& dir) {
+    ProgramOptions options;
+    std::string error;
+    EXPECT_TRUE(ParseCommandLine({"fairlow", dir}, options, &error)) << error;
+    options.mode = mode;
+    std::ostringstream out, err;
+    Output result;
+    EXPECT_TRUE(RunWithoutTerminal(options, out, err, &result.status));
+    result.out = out.str();
+    result.err = err.str();
+    return result;
+}
+
+void AppendBytes(const Session& s, const std::string& name, const std::string& bytes) {
+    std::ofstream(s.Dir() / name, std::ios::binary | std::ios::app) << bytes;
+}
+
+// A club of three sound golfers: one marked, one with no rounds and a blank count, and a log
+// of whole lines.
+std::vector<GolferRecord> SmallClub() {
+    GolferRecord marked = MakeGolfer("SMITH", "Smith", "Ann", "03/01/24",
+                                     {{301, 88, 70.5f, 113.0f}, {215, 91, 71.2f, 125.0f}});
+    marked.Mark[0] = '*';
+    GolferRecord blank = MakeGolfer("BROWN", "Brown", "Bob");
+    SetField(blank.TotalScores, "   ");
+    return {marked, blank, MakeGolfer("JONES", "Jones", "Cy", "", {{100, 80, 69.0f, 0.0f}})};
+}
+
+class FileCheck : public testing::Test {
+  protected:
+    void SetUp() override {
+        session.WriteGolfers(SmallClub());
+        AppendBytes(session, "DELETED.seq", "OLD,Old,Al,01/02/20,5,12.3\r\n");
+    }
+    Session session;
+};
+
+TEST_F(FileCheck, ASoundClubIsCleanAndCountsItsMarkedGolfers) {
+    const Output result = RunMode(ProgramMode::Check, ".");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "Scores.Ran: 3 golfers, 1 marked, no damage found\n");
+    EXPECT_EQ(result.err, "");
+}
+
+struct DamageCase {
+    const char* what;
+    int record;  // the golfer (1..3) changed, 0 for none
+    void (*damage)(GolferRecord&);
+    const char* file;   // a file to add to, or nullptr
+    const char* bytes;  // what is added to it
+    std::vector<std::string> findings;
+};
+
+TEST_F(FileCheck, FindsEachKindOfDamageInAFileMadeToHaveIt) {
+    const DamageCase cases[] = {
+        {"a partial record",
+         0,
+         nullptr,
+         "Scores.Ran",
+         "PARTIAL RECORD BYTES",
+         {"record 4: 20 bytes at the end of Scores.Ran are no whole record"}},
+        {"a count that is no number",
+         3,
+         [](GolferRecord& g) { SetField(g.TotalScores, "x1"); },
+         nullptr,
+         nullptr,
+         {"record 3 JONES: total scores \"x1 \" is not a whole number"}},
+        {"a count with a fraction",
+         3,
+         [](GolferRecord& g) { SetField(g.TotalScores, "2.5"); },
+         nullptr,
+         nullptr,
+         {"record 3 JONES: total scores \"2.5\" is not a whole number"}},
+        {"a NaN handicap",
+         1,
+         [](GolferRecord& g) { g.Handicap = std::numeric_limits<float>::quiet_NaN(); },
+         nullptr,
+         nullptr,
+         {"record 1 SMITH: the handicap is NaN"}},
+        {"an infinite rating and a NaN slope",
+         2,
+         [](GolferRecord& g) {
+             Round(g, 3).CourseRating = -std::numeric_limits<float>::infinity();
+             Round(g, 20).Slope = std::numeric_limits<float>::quiet_NaN();
+         },
+         nullptr,
+         nullptr,
+         {"record 2 BROWN: round 3 course rating is infinite",
+          "record 2 BROWN: round 20 slope is NaN"}},
+        {"control bytes in two texts",
+         3,
+         [](GolferRecord& g) {
+             SetField(g.LastName, "Jo\rnes\n");
+             SetField(g.StartDate, std::string("\x7f", 1));
+         },
+         nullptr,
+         nullptr,
+         {"record 3 JONES: control bytes in the start date (character 1), printed as blanks",
+          "record 3 JONES: control bytes in the last name (character 3, 7), printed as blanks"}},
+        {"a key name twice",
+         2,
+         [](GolferRecord& g) { SetField(g.KeyName, "SMITH"); },
+         nullptr,
+         nullptr,
+         {"record 1 SMITH: the key name is also that of record 2",
+          "record 2 SMITH: the key name is also that of record 1"}},
+        {"a purge's new file left over",
+         0,
+         nullptr,
+         "GolfFILT.DAT",
+         "",
+         {"GolfFILT.DAT: the new golfer file of a purge that did not finish"}},
+        {"a purge's second name left over",
+         0,
+         nullptr,
+         "Scores.Bak",
+         "",
+         {"Scores.Bak: the old golfer file's second name during a purge that did not finish"}},
+        {"a log line cut short",
+         0,
+         nullptr,
+         "DELETED.seq",
+         "CUT,Cu",
+         {"DELETED.seq: the last line has no CR LF end"}},
+        {"a log line ended by LF alone",
+         0,
+         nullptr,
+         "DELETED.seq",
+         "LF,Lf\n",
+         {"DELETED.seq: the last line has no CR LF end"}},
+    };
+    for (const DamageCase& c : cases) {
+        Session s;
+        std::vector<GolferRecord> club = SmallClub();
+        if (c.record != 0)
+            c.damage(club[static_cast<std::size_t>(c.record - 1)]);
+        s.WriteGolfers(club);
+        AppendBytes(s, "DELETED.seq", "OLD,Old,Al,01/02/20,5,12.3\r\n");
+        if (c.file != nullptr)
+            AppendBytes(s, c.file, c.bytes);
+
+        const Output result = RunMode(ProgramMode::Check, ".");
+        std::string expected;
+        for (const std::string& line : c.findings)
+            expected += line + "\n";
+        expected += "Scores.Ran: 3 golfers, 1 marked, " + std::to_string(c.findings.size()) +
+                    (c.findings.size() == 1 ? " finding\n" : " findings\n");
+        EXPECT_EQ(result.out, expected) << c.what;
+        EXPECT_EQ(result.status, 1) << c.what;
+    }
+}
+
+TEST_F(FileCheck, ReadsBesideARunningFairlowAndChangesNothing) {
+    std::string why;
+    ASSERT_TRUE(LockDataDirectory(&why)) << why;  // as a Fairlow working in the directory does
+    const std::string before = session.FileBytes("Scores.Ran");
+    const auto stamp = std::filesystem::last_write_time(session.Dir() / "Scores.Ran");
+    EXPECT_EQ(RunMode(ProgramMode::Check, ".").status, 0);
+    EXPECT_EQ(RunMode(ProgramMode::Export, ".").status, 0);
+    UnlockDataDirectory();
+    EXPECT_EQ(session.FileBytes("Scores.Ran"), before);
+    EXPECT_EQ(std::filesystem::last_write_time(session.Dir() / "Scores.Ran"), stamp);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(session.Dir()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"DELETED.seq", "Scores.Ran"}));
+}
+
+TEST(CheckAndExport, AGolferFileThatCannotBeReadIsOneLineAndStatusTwo) {
+    Session s;
+    for (const ProgramMode mode : {ProgramMode::Check, ProgramMode::Export}) {
+        const Output missing = RunMode(mode, ".");
+        EXPECT_EQ(missing.status, 2);
+        EXPECT_EQ(missing.out, "");
+        EXPECT_EQ(missing.err, "fairlow: cannot read Scores.Ran: File not found\n");
+        const Output noDir = RunMode(mode, "elsewhere");
+        EXPECT_EQ(noDir.status, 2);
+        EXPECT_EQ(noDir.err, "fairlow: the data directory elsewhere does not exist\n");
+        EXPECT_FALSE(s.Exists("Scores.Ran"));
+    }
+}
+
+// ---- the export ----
+
+TEST(Export, ARowQuotesWhatNeedsItAndEndsInCrLf) {
+    Session s;
+    GolferRecord golfer = MakeGolfer("M\x9aLLER", "M\x81ller, Jr", "Jo \"Jo\"", "1/2/24  ",
+                                     {{301, 88, 70.5f, 113.0f}, {215, 91, 71.3f, 125.0f}});
+    golfer.Handicap = 16.799999f;
+    golfer.Mark[0] = '*';
+    s.WriteGolfers({golfer});
+    const Output result = RunMode(ProgramMode::Export, s.Dir().string());
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::size_t headerEnd = result.out.find("\r\n") + 2;
+    std::string header = "key name,last name,first name,start date,total scores,handicap,marked";
+    for (int k = 1; k <= 20; ++k) {
+        const std::string n = std::to_string(k);
+        header += ",round " + n + " date,round " + n + " score,round " + n +
+                  " course rating,round " + n + " slope";
+    }
+    EXPECT_EQ(result.out.substr(0, headerEnd), header + "\r\n");
+    std::string expected =
+        "MÜLLER,\"Müller, Jr\",\"Jo \"\"Jo\"\"\",1/2/24,2,16.8,yes,"
+        "301,88,70.5,113,215,91,71.3,125";
+    for (int k = 3; k <= 20; ++k)
+        expected += ",0,0,0,0";
+    EXPECT_EQ(result.out.substr(headerEnd), expected + "\r\n");
+}
+
+TEST(Export, HandicapAndCountReadAsTheRecordScreenShowsThem) {
+    struct Case {
+        float handicap;
+        const char* count;
+        const char* handicapColumn;
+        const char* countColumn;
+    };
+    const Case cases[] = {
+        {0.0f, " 5 ", "0.0", "5"},
+        {7.26f, " 12", "7.3", "12"},
+        {-2.5f, "   ", "-2.5", "0"},
+        {12345.6f, "x1 ", "12345.6", "0"},
+        {std::numeric_limits<float>::quiet_NaN(), "2.5", "NaN", "2"},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        GolferRecord golfer = MakeGolfer("A");
+        golfer.Handicap = c.handicap;
+        SetField(golfer.TotalScores, c.count);
+        s.WriteGolfers({golfer});
+        const auto rows = ReadCsv(RunMode(ProgramMode::Export, ".").out);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[1][5], c.handicapColumn) << c.handicap;
+        EXPECT_EQ(rows[1][4], c.countColumn) << c.count;
+    }
+}
+
+// A club of 1,000 golfers with names that need quoting and accents, stored out of key order.
+std::vector<GolferRecord> ThousandGolfers() {
+    std::vector<GolferRecord> club;
+    for (int i = 0; i < 1000; ++i) {
+        const int n = (i * 389) % 1000;  // a scrambled file order
+        std::vector<TestRound> rounds;
+        for (int k = 0; k < n % 21; ++k) {
+            rounds.push_back({100 + k, 70 + (n + k) % 40, 68.0f + static_cast<float>(k) * 0.1f,
+                              113.0f + static_cast<float>((n * k) % 40) / 3.0f});
+        }
+        const std::string key = "G" + std::to_string(n) + (n % 7 == 0 ? "\x94" : "");
+        const std::string last = n % 5 == 0 ? "O\"Neil, " + std::to_string(n) : "Last" + key;
+        GolferRecord golfer =
+            MakeGolfer(key, last, n % 3 == 0 ? "Jos\x82" : "Ann", "3/7/24", rounds);
+        golfer.Handicap = static_cast<float>(n % 300) / 7.0f;
+        golfer.Mark[0] = n % 11 == 0 ? '*' : ' ';
+        club.push_back(golfer);
+    }
+    return club;
+}
+
+TEST(Export, AThousandGolferClubIsCleanAndReadsBackGolferForGolfer) {
+    Session s;
+    const std::vector<GolferRecord> club = ThousandGolfers();
+    s.WriteGolfers(club);
+    const Output check = RunMode(ProgramMode::Check, ".");
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.out, "Scores.Ran: 1000 golfers, 91 marked, no damage found\n");
+
+    const Output result = RunMode(ProgramMode::Export, ".");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.substr(0, 3), "\xEF\xBB\xBF");  // no byte-order mark
+    const auto rows = ReadCsv(result.out);
+    ASSERT_EQ(rows.size(), 1001u);
+
+    std::vector<GolferRecord> sorted = club;
+    std::sort(sorted.begin(), sorted.end(), [](const GolferRecord& a, const GolferRecord& b) {
+        return FieldText(a.KeyName) < FieldText(b.KeyName);  // unsigned byte order
+    });
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        const GolferRecord& g = sorted[i];
+        const std::vector<std::string>& row = rows[i + 1];
+        ASSERT_EQ(row.size(), 7u + 80u) << i;
+        EXPECT_EQ(row[0], Utf8(TrimmedField(g.KeyName)));
+        EXPECT_EQ(row[1], Utf8(TrimmedField(g.LastName)));
+        EXPECT_EQ(row[2], Utf8(TrimmedField(g.FirstName)));
+        EXPECT_EQ(row[3], "3/7/24");
+        EXPECT_EQ(std::stol(row[4]), TotalScoresValue(g));
+        EXPECT_NEAR(ReadFloat(row[5]), g.Handicap, 0.05f) << row[0];
+        EXPECT_EQ(row[6], g.Mark[0] == '*' ? "yes" : "no");
+        for (int k = 1; k <= RoundsPerRecord; ++k) {
+            const RoundEntry& round = Round(g, k);
+            const std::size_t at = 7 + 4 * static_cast<std::size_t>(k - 1);
+            EXPECT_EQ(std::stoi(row[at]), round.RoundDate);
+            EXPECT_EQ(std::stoi(row[at + 1]), round.Score);
+            EXPECT_TRUE(SameBits(ReadFloat(row[at + 2]), round.CourseRating)) << row[at + 2];
+            EXPECT_TRUE(SameBits(ReadFloat(row[at + 3]), round.Slope)) << row[at + 3];
+        }
+    }
+}
+
+}  // namespace
