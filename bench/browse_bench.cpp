@@ -4,7 +4,8 @@
 // Each timed operation reports the records it read from the file as "reads_per_op": finding and
 // paging read the one golfer they show, never more. The render benchmark takes the screen as the
 // browse leaves it before and after a PgDn between two golfers and reports the bytes the renderer
-// sends for that change against those of a full repaint of the same screen.
+// sends for that change ("bytes") against those of a full repaint of the same screen
+// ("full_repaint_bytes").
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 
 #include "club_fixture.h"
 #include "handicap/show_record.h"
+#include "render_bytes.h"
 #include "screens/browse_records.h"
 #include "shell/wait_key.h"
 #include "store/data_file.h"
@@ -122,12 +124,7 @@ void BM_BrowsePgDnRenderBytes(benchmark::State& state) {
         state.SkipWithError("the PgDn did not reach the next golfer");
         return;
     }
-    std::size_t changeBytes = 0;
-    for (auto _ : state) {
-        changeBytes = RenderBytesForChange(before, after);
-        benchmark::DoNotOptimize(changeBytes);
-    }
-    state.counters["pgdn_bytes"] = static_cast<double>(changeBytes);
+    RenderBench(state, before, after, false);
     state.counters["full_repaint_bytes"] = static_cast<double>(RenderBytesFullRepaint(after));
 }
 

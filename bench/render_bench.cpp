@@ -6,10 +6,10 @@
 
 #include <string>
 
+#include "render_bytes.h"
 #include "ui/line_writer.h"
 #include "ui/screen.h"
 #include "ui/screen_toolkit.h"
-#include "ui/terminal.h"
 
 namespace {
 
@@ -23,18 +23,6 @@ ScreenGrid FramedScreen(char fill) {
         WriteAt(row, 2, std::string(78, fill));
     ShowCursor(false);
     return Screen;
-}
-
-// Reports the bytes of rendering `after` over `before` (a full repaint when they are the same
-// screen and `full` is set).
-void RenderBench(benchmark::State& state, const ScreenGrid& before, const ScreenGrid& after,
-                 bool full) {
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        bytes = full ? RenderBytesFullRepaint(after) : RenderBytesForChange(before, after);
-        benchmark::DoNotOptimize(bytes);
-    }
-    state.counters["bytes"] = static_cast<double>(bytes);
 }
 
 void BM_FullRepaint(benchmark::State& state) {

@@ -65,7 +65,7 @@ Session& Session::TypeLine(std::string_view text) {
     return *this;
 }
 
-RunResult Session::Run() {
+void Session::StartScript() {
     Platform.scripted = true;
     Platform.scriptKeys.assign(pending_.begin(), pending_.end());
     pending_.clear();
@@ -74,6 +74,10 @@ RunResult Session::Run() {
     Platform.bellCount = 0;
     Platform.toneCount = 0;
     Platform.stopRequested = false;
+}
+
+RunResult Session::Run() {
+    StartScript();
     std::string why;
     if (!LockDataDirectory(&why))
         throw std::runtime_error(why);
@@ -85,13 +89,7 @@ RunResult Session::Run() {
 void Session::PrepareScreenRun(std::string_view loadKey) {
     ResetProgramState();
     ClearScreen();  // what an earlier test drew in this process is not this screen's
-    Platform.scripted = true;
-    Platform.scriptKeys.assign(pending_.begin(), pending_.end());
-    pending_.clear();
-    if (!Platform.fixedClock)
-        Platform.fixedClock = TestClock();
-    Platform.bellCount = 0;
-    Platform.toneCount = 0;
+    StartScript();
     BuildKeyIndex();
     if (!loadKey.empty() && !FindExactKey(loadKey, RecordBuffer)) {
         throw std::runtime_error("no golfer with key " + std::string(loadKey));
@@ -166,6 +164,15 @@ void Session::WriteGolfers(const std::vector<GolferRecord>& golfers) const {
         const RecordBytes bytes = EncodeRecord(golfer);
         out.write(reinterpret_cast<const char*>(bytes.data()), RecordLength);
     }
+}
+
+std::size_t LineCount(std::string_view printed) {
+    std::size_t lines = 0;
+    for (std::size_t at = printed.find("\r\n"); at != std::string_view::npos;
+         at = printed.find("\r\n", at + 2)) {
+        ++lines;
+    }
+    return lines;
 }
 
 testing::AssertionResult Shows(const Session& s, int row, int column, std::string_view text) {

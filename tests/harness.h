@@ -89,6 +89,9 @@ class Session {
     }
 
   private:
+    // Hands the queued keys to the scripted keyboard, with the test clock and fresh counters:
+    // the start of every run, whole or of one screen.
+    void StartScript();
     void PrepareScreenRun(std::string_view loadKey);
     void FinishScreenRun();
 
@@ -96,6 +99,9 @@ class Session {
     std::filesystem::path previous_;
     std::vector<std::string> pending_;
 };
+
+// The number of lines of printed bytes: each ends with CR LF.
+std::size_t LineCount(std::string_view printed);
 
 // EXPECT_TRUE(Shows(s, row, column, text)): the cells from (row, column) hold the text; a
 // failure names what they hold and shows the whole screen.

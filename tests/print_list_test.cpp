@@ -53,15 +53,6 @@ std::string Closing() {
     return Rule('=');
 }
 
-std::size_t LineCount(const std::string& printed) {
-    std::size_t lines = 0;
-    for (std::size_t at = printed.find(CrLf); at != std::string::npos;
-         at = printed.find(CrLf, at + 2)) {
-        ++lines;
-    }
-    return lines;
-}
-
 // The entry screen answered: group name, list date, and the key that starts the printout.
 Session& AnswerEntryScreen(Session& s, const std::string& group = "hilltop",
                            const std::string& date = "Mar 7 2024") {

@@ -70,15 +70,6 @@ std::string ClosingLines() {
     return std::string(79, '=') + CrLf + CrLf + CrLf;
 }
 
-std::size_t LineCount(const std::string& printed) {
-    std::size_t lines = 0;
-    for (std::size_t at = printed.find(CrLf); at != std::string::npos;
-         at = printed.find(CrLf, at + 2)) {
-        ++lines;
-    }
-    return lines;
-}
-
 GolferRecord Smith() {
     GolferRecord g = MakeGolfer("SMITH", "Smith", "John", "01/15/24",
                                 {{30124, 85, 71.3f, 113.0f}, {-2, 92, 70.5f, 0.5f}});

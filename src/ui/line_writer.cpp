@@ -7,15 +7,15 @@
 #include "ui/printer.h"
 #include "ui/screen.h"
 
-LineWriter ScreenOut{WriterTarget::Screen};
+LineWriter ScreenOut{WriterTarget::TextScreen};
 LineWriter PrinterOut{WriterTarget::Printer};
 
 int CurrentColumn(const LineWriter& writer) {
-    return writer.target == WriterTarget::Screen ? Screen.cursorColumn : writer.printerColumn;
+    return writer.target == WriterTarget::TextScreen ? Screen.cursorColumn : writer.printerColumn;
 }
 
 static void PutChar(LineWriter& writer, std::uint8_t ch) {
-    if (writer.target == WriterTarget::Screen) {
+    if (writer.target == WriterTarget::TextScreen) {
         PutScreenChar(ch);
         return;
     }
@@ -34,7 +34,7 @@ static void PutChar(LineWriter& writer, std::uint8_t ch) {
 }
 
 void EndLine(LineWriter& writer) {
-    if (writer.target == WriterTarget::Screen) {
+    if (writer.target == WriterTarget::TextScreen) {
         MoveCursor(Screen.cursorRow + 1, 1);
         return;
     }

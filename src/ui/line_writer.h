@@ -17,7 +17,8 @@
 
 #include <string_view>
 
-enum class WriterTarget { Screen, Printer };
+// TextScreen, not Screen: that name is the grid's, and would hide it wherever both are included.
+enum class WriterTarget { TextScreen, Printer };
 
 struct LineWriter {
     WriterTarget target;
