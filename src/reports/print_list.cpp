@@ -1,11 +1,19 @@
 #include "reports/print_list.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "shell/wait_key.h"
+#include "store/data_file.h"
 #include "store/key_index.h"
 #include "store/score_history.h"
+#include "ui/failure.h"
 #include "ui/line_writer.h"
+#include "ui/number_text.h"
 #include "ui/platform.h"
 #include "ui/prompt_input.h"
 #include "ui/screen.h"
@@ -72,7 +80,7 @@ void PrintHeading(const ListHeading& heading) {
 // A last name of 14 or more characters fills the first zone, so the later values move on a
 // zone each and the handicap lands on a printed line of its own; the golfer still counts as
 // one line.
-void PrintGolferLine(long roundCount, float handicap) {
+void PrintGolferLine(long roundCount, const std::string& handicapPicture) {
     WriteText(PrinterOut, WorkLastName);
     NextZone(PrinterOut);
     WriteText(PrinterOut, WorkFirstName);
@@ -81,7 +89,7 @@ void PrintGolferLine(long roundCount, float handicap) {
     NextZone(PrinterOut);
     WriteNumber(PrinterOut, roundCount);
     NextZone(PrinterOut);
-    WritePicture(PrinterOut, handicap);
+    WriteText(PrinterOut, handicapPicture);  // as WritePicture writes it: one item
     EndLine(PrinterOut);
 }
 
@@ -96,6 +104,85 @@ void CountGolferLine(ListPage& page) {
     EndLine(PrinterOut);
     EmptyLines(3);
     page.lineCount = 0;
+}
+
+// What a golfer's line of the list shows, taken from the golfer's record.
+struct ListedGolfer {
+    std::array<char, 15> lastName;
+    std::array<char, 10> firstName;
+    std::array<char, 8> startDate;
+    long roundCount;
+    float handicap;
+};
+
+// Values worked out once for each distinct input met, in a small table of slots chosen by a hash
+// of the input: a club's round counts and handicaps repeat from golfer to golfer, and reading a
+// count or writing a picture costs more than the rest of a printed line.
+template <typename Value>
+class Memo {
+  public:
+    template <typename Work>
+    const Value& Get(std::uint32_t key, Work work) {
+        Slot& slot = slots_[(key * 2654435761U) >> (32 - SlotBits)];
+        if (!slot.filled || slot.key != key)
+            slot = {key, true, work()};
+        return slot.value;
+    }
+
+  private:
+    static constexpr int SlotBits = 10;
+    struct Slot {
+        std::uint32_t key = 0;
+        bool filled = false;
+        Value value{};
+    };
+    std::vector<Slot> slots_ = std::vector<Slot>(std::size_t{1} << SlotBits);
+};
+
+std::uint32_t FloatBits(float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+std::uint32_t TextKey(const std::array<char, 3>& text) {
+    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[0])) << 16 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[2]));
+}
+
+// Records read at a time: about a megabyte of the file.
+constexpr long RecordsPerRead = (1 << 20) / RecordLength;
+
+// The list's values of every golfer of the file, by record number less one. The file is read in
+// large blocks, in file order; the list then takes the golfers in key order from memory, a
+// seventh of the file's size, instead of one read per golfer.
+std::vector<ListedGolfer> ReadListedGolfers() {
+    const long records = DataFileRecordCount();
+    std::vector<ListedGolfer> golfers;
+    golfers.reserve(static_cast<std::size_t>(records));
+    std::vector<std::uint8_t> block;
+    Memo<long> roundCounts;
+    for (long first = 1; first <= records; first += RecordsPerRead) {
+        const long count = std::min(RecordsPerRead, records - first + 1);
+        ReadRecordBytes(first, count, block);
+        for (long i = 0; i < count; ++i) {
+            const GolferRecord golfer = DecodeRecord(block.data() + i * RecordLength);
+            const long roundCount = roundCounts.Get(TextKey(golfer.TotalScores),
+                                                    [&] { return TotalScoresValue(golfer); });
+            golfers.push_back(
+                {golfer.LastName, golfer.FirstName, golfer.StartDate, roundCount, golfer.Handicap});
+        }
+    }
+    return golfers;
+}
+
+// Where the golfer of index position pos stands among the list's values.
+std::size_t ListedIndex(long pos, const std::vector<ListedGolfer>& golfers) {
+    const long n = KeyIndex[static_cast<std::size_t>(pos)].recordNumber;
+    if (n < 1 || n > static_cast<long>(golfers.size()))
+        throw ProgramFailure("Bad record number: Scores.Ran");
+    return static_cast<std::size_t>(n - 1);
 }
 
 // The entry screen: the group name and the list date, then one key; false when it is Esc.
@@ -127,26 +214,39 @@ void PrintList(GolferRecord& record) {
         return;
     PrintHeading(heading);
 
+    const std::vector<ListedGolfer> golfers = ReadListedGolfers();
     ListPage page;
-    const long golfers = RecordCount;
-    for (long i = 1; i <= golfers; ++i) {
-        // Each golfer is read through its own index entry rather than searched by key, so a
+    Memo<std::string> pictures;
+    const long count = RecordCount;
+    long handled = 0;  // the index position of the last golfer taken up
+    for (long i = 1; i <= count; ++i) {
+        // Each golfer is taken through its own index entry rather than searched by key, so a
         // file holding one key name twice still lists every golfer once.
-        WorkKey = IndexKey(i);
-        LoadIndexedRecord(i, record);
+        const ListedGolfer& golfer = golfers[ListedIndex(i, golfers)];
+        handled = i;
         // Filled before the Esc poll, so that after Esc, too, the working texts belong to the
-        // golfer in the record buffer.
-        WorkLastName = TrimmedField(record.LastName);
-        WorkFirstName = TrimmedField(record.FirstName);
-        WorkDate = TrimmedField(record.StartDate);
-        CenterText(14, "Press <Esc> to quit printing");
-        // The notice reads the same for every golfer; the terminal needs showing it only once.
-        if (i == 1)
+        // golfer last taken up.
+        WorkLastName = TrimmedField(golfer.lastName);
+        WorkFirstName = TrimmedField(golfer.firstName);
+        WorkDate = TrimmedField(golfer.startDate);
+        // The notice reads the same for every golfer and nothing else writes its row while the
+        // list prints: written and shown for the first one, it stands for all of them.
+        if (i == 1) {
+            CenterText(14, "Press <Esc> to quit printing");
             PresentScreen();
+        }
         if (PollKey() == KeyEsc)
             break;
-        PrintGolferLine(TotalScoresValue(record), record.Handicap);
+        PrintGolferLine(golfer.roundCount, pictures.Get(FloatBits(golfer.handicap), [&] {
+            return PictureForm(golfer.handicap);
+        }));
         CountGolferLine(page);
     }
     PrintRule('=');
+    // The record buffer, the index position and the key end on the last golfer taken up, as if
+    // each had been loaded in turn.
+    if (handled > 0) {
+        LoadIndexedRecord(handled, record);
+        WorkKey = IndexKey(handled);
+    }
 }

@@ -1,5 +1,6 @@
 #include "ui/line_writer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -33,6 +34,42 @@ static void PutChar(LineWriter& writer, std::uint8_t ch) {
     }
 }
 
+// Printer bytes that all land on the current line before column 80: queued as one run, with the
+// column moved on once, rather than a byte at a time.
+static void PutPrinterRun(LineWriter& writer, std::string_view bytes) {
+    const bool printable = std::all_of(bytes.begin(), bytes.end(), [](char byte) {
+        const auto ch = static_cast<std::uint8_t>(byte);
+        return ch >= 32 && ch != 127;
+    });
+    if (printable) {
+        PrinterSendRun(bytes);
+    } else {
+        for (char byte : bytes) {
+            const auto ch = static_cast<std::uint8_t>(byte);
+            PrinterSend(ch < 32 || ch == 127 ? ' ' : byte);
+        }
+    }
+    writer.printerColumn += static_cast<int>(bytes.size());
+}
+
+// True when the bytes can go as one run: they end before the printer's column 80.
+static bool FitsBeforeLastColumn(const LineWriter& writer, std::size_t length) {
+    return writer.target == WriterTarget::Printer &&
+           writer.printerColumn + static_cast<int>(length) - 1 < LineWidth;
+}
+
+static void PutBlanks(LineWriter& writer, int count) {
+    static constexpr std::string_view blanks =
+        "                                        "
+        "                                        ";
+    if (count > 0 && FitsBeforeLastColumn(writer, static_cast<std::size_t>(count))) {
+        PutPrinterRun(writer, blanks.substr(0, static_cast<std::size_t>(count)));
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        PutChar(writer, ' ');
+}
+
 void EndLine(LineWriter& writer) {
     if (writer.target == WriterTarget::TextScreen) {
         MoveCursor(Screen.cursorRow + 1, 1);
@@ -51,6 +88,10 @@ static void WriteItem(LineWriter& writer, std::string_view item) {
     const int left = LineWidth - column + 1;
     if (static_cast<int>(item.size()) > left && column != 1)
         EndLine(writer);
+    if (FitsBeforeLastColumn(writer, item.size())) {
+        PutPrinterRun(writer, item);
+        return;
+    }
     for (char ch : item)
         PutChar(writer, static_cast<std::uint8_t>(ch));
 }
@@ -81,8 +122,7 @@ void TabTo(LineWriter& writer, int column) {
         column = LineWidth;
     if (CurrentColumn(writer) > column)
         EndLine(writer);
-    while (CurrentColumn(writer) < column)
-        PutChar(writer, ' ');
+    PutBlanks(writer, column - CurrentColumn(writer));
 }
 
 void NextZone(LineWriter& writer) {
@@ -95,8 +135,7 @@ void NextZone(LineWriter& writer) {
             EndLine(writer);
         return;
     }
-    for (int i = 0; i < blanks; ++i)
-        PutChar(writer, ' ');
+    PutBlanks(writer, blanks);
 }
 
 void WriteAt(int row, int column, std::string_view text) {

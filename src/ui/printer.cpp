@@ -1,41 +1,46 @@
 #include "ui/printer.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <string>
 
 #include "ui/failure.h"
 #include "ui/file_io.h"
 
-static int printerFd = -1;   // "PRINTER.PRN", open from the first printed byte to the end
-static std::string pending;  // bytes of the line being printed
+std::string PrinterPending;
 
-static void OpenPrinter() {
-    printerFd = OpenFile(PrinterFileName, O_WRONLY | O_APPEND | O_CREAT, 0644, PrinterFileName);
-}
+namespace {
 
-static void SendPending() {
-    if (pending.empty())
+int printerFd = -1;   // "PRINTER.PRN", open from the first written block until the report is done
+long writeCount = 0;  // blocks written to the printer file
+
+void WritePending() {
+    if (PrinterPending.empty())
         return;
     if (printerFd < 0)
-        OpenPrinter();
-    WriteAll(printerFd, pending.data(), pending.size(), PrinterFileName);
-    pending.clear();
+        printerFd = OpenFile(PrinterFileName, O_WRONLY | O_APPEND | O_CREAT, 0644, PrinterFileName);
+    ++writeCount;
+    WriteAll(printerFd, PrinterPending.data(), PrinterPending.size(), PrinterFileName);
+    PrinterPending.clear();
 }
 
-void PrinterSend(char byte) {
-    pending.push_back(byte);
-}
+}  // namespace
 
 void PrinterLineDone() {
-    SendPending();
+    if (PrinterPending.size() >= PrinterBlockSize)
+        WritePending();
+}
+
+void FlushPrinter() {
+    WritePending();
 }
 
 void ClosePrinter() {
-    SendPending();
-    if (printerFd >= 0)
-        TryClose(printerFd);
-    printerFd = -1;
+    WritePending();
+    // A close that fails may mean bytes that were taken never reach the paper.
+    CloseFile(printerFd, PrinterFileName);
+}
+
+long PrinterWriteCount() {
+    return writeCount;
 }

@@ -9,9 +9,12 @@
 #include "ui/line_writer.h"
 #include "ui/number_text.h"
 #include "ui/platform.h"
+#include "ui/printer.h"
 #include "ui/screen.h"
 
 std::string ReadKey() {
+    // Whatever was printed reaches the printer before the program sits waiting for the operator.
+    FlushPrinter();
     for (;;) {
         std::string key = PollKey();
         if (!key.empty())

@@ -34,5 +34,6 @@ std::string PromptLine(std::string_view prompt, After after = After::NextRow);
 // false when the answer must be refused.
 bool ParseTextAnswer(std::string_view line, std::string* answer);
 
-// Blocks until a key arrives and returns it, whole (an extended key is both characters).
+// Blocks until a key arrives and returns it, whole (an extended key is both characters). The
+// bytes printed so far are written to the printer first.
 std::string ReadKey();
