@@ -1,4 +1,4 @@
-// Start-up indexing of club files of 1,000, 10,000 and 100,000 golfers, against the floor of
+// Start-up indexing of club files of 1,000 to 1,000,000 golfers, against the floor of
 // reading the same file in one read and sorting its keys.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -64,4 +64,9 @@ void BM_BuildKeyIndex(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_BuildKeyIndex)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildKeyIndex)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);

@@ -1,13 +1,14 @@
-// Printing the club list of 1,000, 10,000 and 100,000 golfers, against the floor of copying the
-// same "Scores.Ran" once (one read of the whole file, one write of its bytes to another file).
-// Alongside, the two parts of the printout that cost per golfer: loading every golfer through
-// its index entry, and the printed lines alone.
+// Printing the club list of 10,000, 100,000 and 1,000,000 golfers to "PRINTER.PRN", each beside
+// its floor measured in the same iteration on the same "Scores.Ran": the file copied once
+// through the page cache in 1 MiB blocks. The counters give the floor's median time and the
+// ratio of the medians; the label names the file system the figures were taken on.
+// Apart: the list's peak memory at 1,000,000 golfers, start-up index included, measured in a
+// forked child, and the printed lines alone (the line writer's share of the work).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -36,37 +37,70 @@ void QueueEntryAnswers() {
         Platform.scriptKeys.emplace_back(1, ch);
 }
 
+// The whole report: entry screen, every golfer, and the job's end, when the last block goes out.
+void PrintTheList() {
+    QueueEntryAnswers();
+    PrintList(RecordBuffer);
+    ClosePrinter();
+}
+
 void BM_PrintList(benchmark::State& state) {
-    ClubDirectory club(state.range(0));
+    const long golfers = state.range(0);
+    ClubDirectory club(golfers);
     IndexTheClub();
+    std::vector<double> listSeconds;
+    std::vector<double> floorSeconds;
     for (auto _ : state) {
         std::filesystem::remove(PrinterFileName);
-        QueueEntryAnswers();
-        PrintList(RecordBuffer);
-        ClosePrinter();
+        std::filesystem::remove("Floor.copy");
+        auto start = std::chrono::steady_clock::now();
+        if (!CopyInBlocks(DataFileName, "Floor.copy")) {
+            state.SkipWithError("the floor's copy failed");
+            break;
+        }
+        floorSeconds.push_back(SecondsSince(start));
+        start = std::chrono::steady_clock::now();
+        PrintTheList();
+        listSeconds.push_back(SecondsSince(start));
+        state.SetIterationTime(listSeconds.back());
     }
-    state.counters["printed_bytes"] =
-        static_cast<double>(std::filesystem::file_size(PrinterFileName));
+    state.counters["floor_ms"] = 1000 * Median(floorSeconds);
+    state.counters["ratio_to_floor"] = Median(listSeconds) / Median(floorSeconds);
+    state.counters["printed_MB"] =
+        static_cast<double>(std::filesystem::file_size(PrinterFileName)) / 1e6;
+    state.SetLabel(FileSystemName("."));
     CloseDataFile();
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetItemsProcessed(state.iterations() * golfers);
 }
 
-// One part of the printout: every golfer loaded through its index entry, nothing printed.
-void BM_LoadEveryIndexedRecord(benchmark::State& state) {
-    ClubDirectory club(state.range(0));
-    IndexTheClub();
+// Start-up index and the whole list in a child of its own, so that only the program's memory is
+// counted; the counters set it beside the size of the club file.
+void BM_PrintListPeakMemory(benchmark::State& state) {
+    const long golfers = state.range(0);
+    ClubDirectory club(golfers);
+    const double fileBytes = static_cast<double>(std::filesystem::file_size(DataFileName));
+    ChildPeak peak;
+    std::vector<IndexEntry>(1).swap(KeyIndex);  // an index left by an earlier benchmark
     for (auto _ : state) {
-        for (long i = 1; i <= RecordCount; ++i)
-            LoadIndexedRecord(i, RecordBuffer);
-        benchmark::DoNotOptimize(RecordBuffer);
+        std::filesystem::remove(PrinterFileName);
+        peak = PeakMemoryInChild([] {
+            IndexTheClub();
+            PrintTheList();
+            return std::filesystem::file_size(PrinterFileName) > 0;
+        });
+        if (peak.status != 0)
+            state.SkipWithError("the list did not run through in the child");
     }
-    CloseDataFile();
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["peak_MB"] = peak.peakBytes / 1e6;
+    state.counters["inherited_MB"] = peak.inheritedBytes / 1e6;
+    state.counters["file_MB"] = fileBytes / 1e6;
+    state.counters["peak_to_file"] = peak.peakBytes / fileBytes;
+    state.SetLabel(FileSystemName("."));
 }
 
-// The other part: one golfer line per golfer through the printer writer, nothing read.
+// The line writer's share: one golfer line per golfer through the printer, nothing read.
 void BM_PrintGolferLinesOnly(benchmark::State& state) {
-    ClubDirectory club(state.range(0));
+    ClubDirectory club(1);
     for (auto _ : state) {
         std::filesystem::remove(PrinterFileName);
         for (long i = 0; i < state.range(0); ++i) {
@@ -86,42 +120,13 @@ void BM_PrintGolferLinesOnly(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// The floor: the file read in one read and its bytes written to another file in one write.
-void BM_CopyClubFileFloor(benchmark::State& state) {
-    ClubDirectory club(state.range(0));
-    const auto size = static_cast<std::size_t>(state.range(0)) * RecordLength;
-    std::vector<char> bytes(size);
-    for (auto _ : state) {
-        const int in = open(DataFileName, O_RDONLY);
-        const int out = open("Scores.Copy", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0) {
-            state.SkipWithError("cannot open the copy files");
-            break;
-        }
-        std::size_t done = 0;
-        while (done < size) {
-            const ssize_t n = read(in, bytes.data() + done, size - done);
-            if (n <= 0)
-                break;
-            done += static_cast<std::size_t>(n);
-        }
-        std::size_t written = 0;
-        while (written < done) {
-            const ssize_t n = write(out, bytes.data() + written, done - written);
-            if (n <= 0)
-                break;
-            written += static_cast<std::size_t>(n);
-        }
-        close(in);
-        close(out);
-        benchmark::DoNotOptimize(written);
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
 }  // namespace
 
-BENCHMARK(BM_PrintList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CopyClubFileFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadEveryIndexedRecord)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintListPeakMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintList)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintGolferLinesOnly)->Arg(100000)->Unit(benchmark::kMillisecond);

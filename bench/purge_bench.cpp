@@ -1,19 +1,23 @@
-// Deleting the marked golfers (one in ten) from club files of 10,000 and 100,000 golfers, beside
-// the floor of copying the same file once (one read, one write, a flush and a rename), and the
-// cost of reading every golfer on its own in key order, as the purge does.
+// Deleting the marked golfers (one in ten) from club files of 10,000, 100,000 and 1,000,000
+// golfers, each beside its floor measured in the same iteration on the same club: the file
+// copied once in 1 MiB blocks, flushed to disk, renamed over "Scores.Ran" and the directory
+// flushed. The floor's copy is the "Scores.Ran" the purge then works on. The counters give the
+// floor's median time and the ratio of the medians; the label names the file system (an fsync
+// costs nothing on tmpfs).
+// Apart: the purge's peak memory at 1,000,000 golfers, start-up index included, measured in a
+// forked child.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstdio>
+#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "club_fixture.h"
 #include "reports/delete_marked.h"
+#include "reports/purge_files.h"
+#include "shell/run.h"
 #include "store/data_file.h"
 #include "store/golfer_record.h"
 #include "store/key_index.h"
@@ -21,78 +25,83 @@
 
 namespace {
 
-// A fresh "Scores.Ran" from the club's master copy, and no log.
-void LayOutClub() {
-    std::filesystem::copy_file("Club.master", "Scores.Ran",
-                               std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::remove("DELETED.seq");
+// The whole purge as the menu runs it: Enter to confirm, a key after the report.
+void PurgeTheClub() {
+    Platform.scriptKeys = {"\r", " "};
+    DeleteMarked(RecordBuffer);
+}
+
+// A fresh club under "Scores.Ran" through the floor's own steps, and no log; false when a step
+// of the floor failed.
+bool LayOutClubThroughTheFloor(long golfers) {
+    std::filesystem::remove(DeletedLogName);
+    return CopyFlushRenameFloor(ClubMasters::Get().File(golfers).c_str(), DataFileName);
 }
 
 void BM_DeleteMarked(benchmark::State& state) {
-    ClubDirectory club(state.range(0), "Club.master");
+    const long golfers = state.range(0);
+    ClubDirectory club(golfers);
+    ResetProgramState();
     Platform.scripted = true;  // nothing is drawn on a terminal
+    std::vector<double> purgeSeconds;
+    std::vector<double> floorSeconds;
     for (auto _ : state) {
-        state.PauseTiming();
-        LayOutClub();
+        auto start = std::chrono::steady_clock::now();
+        if (!LayOutClubThroughTheFloor(golfers)) {
+            state.SkipWithError("the floor's copy failed");
+            break;
+        }
+        floorSeconds.push_back(SecondsSince(start));
         BuildKeyIndex();  // as at start-up
-        Platform.scriptKeys = {"\r", " "};
-        state.ResumeTiming();
-        DeleteMarked(RecordBuffer);
-        state.PauseTiming();
+        start = std::chrono::steady_clock::now();
+        PurgeTheClub();
+        purgeSeconds.push_back(SecondsSince(start));
+        state.SetIterationTime(purgeSeconds.back());
         CloseDataFile();
-        state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["floor_ms"] = 1000 * Median(floorSeconds);
+    state.counters["ratio_to_floor"] = Median(purgeSeconds) / Median(floorSeconds);
     state.counters["kept"] = static_cast<double>(RecordCount);
+    state.SetLabel(FileSystemName("."));
+    state.SetItemsProcessed(state.iterations() * golfers);
 }
 
-// The floor: the file copied once under a new name, flushed, and renamed over the old one.
-void BM_CopyFileOnceFloor(benchmark::State& state) {
-    ClubDirectory club(state.range(0), "Club.master");
-    std::vector<char> bytes(static_cast<std::size_t>(state.range(0)) * RecordLength);
+// Start-up index and the whole purge in a child of its own, so that only the program's memory
+// is counted; the counters set it beside the size of the club file.
+void BM_DeleteMarkedPeakMemory(benchmark::State& state) {
+    const long golfers = state.range(0);
+    ClubDirectory club(golfers);
+    const double fileBytes = static_cast<double>(std::filesystem::file_size(DataFileName));
+    ChildPeak peak;
+    std::vector<IndexEntry>(1).swap(KeyIndex);  // an index left by an earlier benchmark
     for (auto _ : state) {
-        state.PauseTiming();
-        LayOutClub();
-        state.ResumeTiming();
-        const int in = open("Scores.Ran", O_RDONLY);
-        const ssize_t got = read(in, bytes.data(), bytes.size());
-        close(in);
-        const int out = open("Copy.new", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const ssize_t put = write(out, bytes.data(), static_cast<std::size_t>(got));
-        fsync(out);
-        close(out);
-        std::rename("Copy.new", "Scores.Ran");
-        benchmark::DoNotOptimize(put);
+        if (!LayOutClubThroughTheFloor(golfers)) {
+            state.SkipWithError("the club could not be laid out");
+            break;
+        }
+        peak = PeakMemoryInChild([golfers] {
+            ResetProgramState();
+            Platform.scripted = true;
+            BuildKeyIndex();
+            PurgeTheClub();
+            return RecordCount == golfers - golfers / 10;
+        });
+        if (peak.status != 0)
+            state.SkipWithError("the purge did not run through in the child");
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
-// One read per golfer in key order, the purge's way of loading each golfer through its entry.
-void BM_ReadEachGolferInKeyOrder(benchmark::State& state) {
-    ClubDirectory club(state.range(0), "Club.master");
-    Platform.scripted = true;
-    LayOutClub();
-    BuildKeyIndex();
-    GolferRecord record;
-    for (auto _ : state) {
-        for (long i = 1; i <= RecordCount; ++i)
-            LoadIndexedRecord(i, record);
-        benchmark::DoNotOptimize(record);
-    }
-    CloseDataFile();
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["peak_MB"] = peak.peakBytes / 1e6;
+    state.counters["inherited_MB"] = peak.inheritedBytes / 1e6;
+    state.counters["file_MB"] = fileBytes / 1e6;
+    state.counters["peak_to_file"] = peak.peakBytes / fileBytes;
+    state.SetLabel(FileSystemName("."));
 }
 
 }  // namespace
 
-BENCHMARK(BM_DeleteMarked)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CopyFileOnceFloor)
+BENCHMARK(BM_DeleteMarkedPeakMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteMarked)
     ->Arg(10000)
     ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_ReadEachGolferInKeyOrder)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

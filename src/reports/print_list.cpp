@@ -151,6 +151,9 @@ std::uint32_t TextKey(const std::array<char, 3>& text) {
            static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[2]));
 }
 
+// Golfers ahead of the one printed whose values are fetched into the cache in advance.
+constexpr long PrefetchDistance = 16;
+
 // Records read at a time: about a megabyte of the file.
 constexpr long RecordsPerRead = (1 << 20) / RecordLength;
 
@@ -163,11 +166,12 @@ std::vector<ListedGolfer> ReadListedGolfers() {
     golfers.reserve(static_cast<std::size_t>(records));
     std::vector<std::uint8_t> block;
     Memo<long> roundCounts;
+    GolferRecord golfer;  // the fields before the rounds of the record in hand
     for (long first = 1; first <= records; first += RecordsPerRead) {
         const long count = std::min(RecordsPerRead, records - first + 1);
         ReadRecordBytes(first, count, block);
         for (long i = 0; i < count; ++i) {
-            const GolferRecord golfer = DecodeRecord(block.data() + i * RecordLength);
+            DecodeRecordHead(block.data() + i * RecordLength, golfer);
             const long roundCount = roundCounts.Get(TextKey(golfer.TotalScores),
                                                     [&] { return TotalScoresValue(golfer); });
             golfers.push_back(
@@ -223,6 +227,10 @@ void PrintList(GolferRecord& record) {
         // Each golfer is taken through its own index entry rather than searched by key, so a
         // file holding one key name twice still lists every golfer once.
         const ListedGolfer& golfer = golfers[ListedIndex(i, golfers)];
+        // Key order jumps about the file: ask for a later golfer's values ahead of time, so a
+        // large club's list does not wait on memory at every line.
+        if (i + PrefetchDistance <= count)
+            __builtin_prefetch(&golfers[ListedIndex(i + PrefetchDistance, golfers)]);
         handled = i;
         // Filled before the Esc poll, so that after Esc, too, the working texts belong to the
         // golfer last taken up.

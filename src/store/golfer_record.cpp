@@ -69,8 +69,7 @@ RecordBytes EncodeRecord(const GolferRecord& record) {
     return bytes;
 }
 
-GolferRecord DecodeRecord(const std::uint8_t* b) {
-    GolferRecord record;
+void DecodeRecordHead(const std::uint8_t* b, GolferRecord& record) {
     GetText(b + 0, record.KeyName);
     GetText(b + 20, record.StartDate);
     GetText(b + 28, record.FirstName);
@@ -78,6 +77,11 @@ GolferRecord DecodeRecord(const std::uint8_t* b) {
     GetText(b + 53, record.TotalScores);
     record.Handicap = std::bit_cast<float>(GetU32(b + 56));
     GetText(b + 60, record.Mark);
+}
+
+GolferRecord DecodeRecord(const std::uint8_t* b) {
+    GolferRecord record;
+    DecodeRecordHead(b, record);
     for (int k = 0; k < RoundsPerRecord; ++k) {
         const std::uint8_t* r = b + RoundsOffset + RoundLength * k;
         RoundEntry& round = record.Rounds[static_cast<std::size_t>(k)];

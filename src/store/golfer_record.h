@@ -48,6 +48,9 @@ using RecordBytes = std::array<std::uint8_t, RecordLength>;
 
 RecordBytes EncodeRecord(const GolferRecord& record);
 GolferRecord DecodeRecord(const std::uint8_t* bytes);
+// Decodes the fields before the rounds (KeyName to Mark) into the record and leaves its rounds
+// as they are: for a reader of many golfers that shows no rounds.
+void DecodeRecordHead(const std::uint8_t* bytes, GolferRecord& record);
 
 // Round k (1..20) of a record.
 inline RoundEntry& Round(GolferRecord& record, int k) {
