@@ -2,6 +2,7 @@
 
 #include "reports/purge_files.h"
 #include "shell/wait_key.h"
+#include "store/daily_copy.h"
 #include "store/data_file.h"
 #include "store/key_index.h"
 #include "store/score_history.h"
@@ -106,6 +107,7 @@ void ReplaceDataFile(GolferRecord& record) {
 void DeleteMarked(GolferRecord& record) {
     if (!ConfirmFilter())
         return;
+    TakeDailyCopy();
     ReplaceDataFile(record);
     BuildKeyIndex();
     CenterText(23, "Press any key to continue...");

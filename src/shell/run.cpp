@@ -3,6 +3,7 @@
 #include "reports/delete_marked.h"
 #include "shell/main_menu.h"
 #include "shell/wait_key.h"
+#include "store/daily_copy.h"
 #include "store/data_file.h"
 #include "store/golfer_record.h"
 #include "store/key_index.h"
@@ -54,6 +55,7 @@ void ResetProgramState() {
     WorkFirstName.clear();
     LastKey.clear();
     PrinterOut.printerColumn = 1;
+    ForgetDailyCopy();
 }
 
 RunResult RunFairlow() {

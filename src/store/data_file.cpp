@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string>
 
+#include "store/daily_copy.h"
 #include "ui/failure.h"
 #include "ui/file_io.h"
 
@@ -81,6 +82,7 @@ void ReadRecord(long n, GolferRecord& record) {
 void WriteRecord(long n, const GolferRecord& record) {
     if (n < 1 || n > wholeRecords + 1)
         throw ProgramFailure("Bad record number: Scores.Ran");
+    TakeDailyCopy();
     const RecordBytes bytes = EncodeRecord(record);
     if (n <= wholeRecords) {
         WriteExactly(bytes.data(), bytes.size(), OffsetOf(n));

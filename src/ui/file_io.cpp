@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -178,6 +179,12 @@ int TryUnlink(const char* name) {
     if (const int planned = PlannedFault(false))
         return planned;
     return ErrnoOf(unlink(name));
+}
+
+int TryMakeDirectory(const char* name, mode_t mode) {
+    if (const int planned = PlannedFault(false))
+        return planned;
+    return ErrnoOf(mkdir(name, mode));
 }
 
 int TrySyncDirectory(const char* directory) {

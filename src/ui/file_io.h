@@ -58,6 +58,7 @@ int TryLstat(const char* name, struct stat& info);
 int TryRename(const char* from, const char* to);
 int TryLink(const char* from, const char* to);
 int TryUnlink(const char* name);
+int TryMakeDirectory(const char* name, mode_t mode);
 // Opens the directory, flushes it (names made, renamed or removed in it reach the disk) and
 // closes it.
 int TrySyncDirectory(const char* directory);

@@ -1,0 +1,34 @@
+// The day's safety copy of the club, taken before the first change of each day.
+//
+// A purged golfer's rounds cannot be rebuilt from "DELETED.seq", and a wrong correction
+// overwrites the old value, so before the first change of a day (an add, a posted or corrected
+// round, a changed key, a mark, a purge) the club as it stood is copied into the data
+// directory's "Backups" folder:
+//   Backups/DELETED-YYYY-MM-DD.seq   the log (when there is one), copied first
+//   Backups/Scores-YYYY-MM-DD.Ran    the golfer file, copied last: while it is there, the day's
+//                                    copy is whole and is never taken again that day
+// Each is written under a temporary name ending in ".tmp", flushed and renamed, so a copy
+// under its own name is always whole. The newest 14 days are kept; older copies are removed.
+// The copy is silent. When it fails, one line on the message rows says so until a key is
+// pressed, the screen is put back as it was, no temporary file is left, and the change goes
+// ahead: the copy guards the club, it must never stop the secretary's work.
+#pragma once
+
+#include <string>
+
+#include "ui/platform.h"
+
+inline constexpr const char* BackupFolderName = "Backups";
+inline constexpr int DailyCopiesKept = 14;
+
+// The one call in each write path: takes the day's copy if this run has not yet tried today.
+void TakeDailyCopy();
+// Forgets the day of the last try, as a fresh process has it (tests run the program twice).
+void ForgetDailyCopy();
+
+// The copy for the day of the clock reading in the current directory: "" when it was made or
+// was already there, otherwise the line that names the failure and the file. Older copies past
+// the newest DailyCopiesKept days are removed after a copy is made.
+std::string MakeDailyCopy(const ClockReading& day);
+// "2024-03-07".
+std::string DayName(const ClockReading& day);

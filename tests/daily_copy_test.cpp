@@ -1,0 +1,198 @@
+// The day's safety copy: the club as it stood before the day's first change, 14 days kept,
+// and a copy that fails says so once and lets the change go ahead.
+#include "store/daily_copy.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "ui/file_io.h"
+#include "ui/screen.h"
+#include "ui/screen_toolkit.h"
+
+namespace fs = std::filesystem;
+using namespace keys;
+
+namespace {
+
+const char* const Log = "SMITH,Smith,Ann,01/02/20,5,12.3\r\n";
+
+std::vector<GolferRecord> Club() {
+    return {MakeGolfer("SMITH", "Smith", "Ann"), MakeGolfer("JONES", "Jones", "Bob")};
+}
+
+// Names in Backups, sorted.
+std::vector<std::string> BackupNames(const Session& s) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(s.Dir() / "Backups", error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+ClockReading Day(int month, int day) {
+    ClockReading clock = TestClock();
+    clock.month = month;
+    clock.day = day;
+    return clock;
+}
+
+// Every test leaves the clock as the harness sets it.
+class DailyCopy : public testing::Test {
+  protected:
+    void SetUp() override {
+        Platform.fixedClock = TestClock();  // also for the calls made outside a run
+        session.WriteGolfers(Club());
+        std::ofstream(session.Dir() / "DELETED.seq", std::ios::binary) << Log;
+    }
+    void TearDown() override {
+        Platform.fixedClock = TestClock();
+        FileFaults = FileFaultPlan{};
+    }
+    // Marks JONES (or unmarks with "U") through the browse screen and leaves to the menu.
+    void MarkJones(const std::string& key = "M") {
+        session.Keys({Any, "2", Enter}).TypeLine("JONES").Keys({key, Esc}).Run();
+    }
+    Session session;
+};
+
+TEST_F(DailyCopy, TheFirstChangeOfTheDayLeavesTheClubAsItWas) {
+    const std::string club = session.FileBytes("Scores.Ran");
+    MarkJones();
+    EXPECT_EQ(session.Golfers()[1].Mark[0], '*');  // the change went ahead
+    EXPECT_EQ(BackupNames(session),
+              (std::vector<std::string>{"DELETED-2024-03-07.seq", "Scores-2024-03-07.Ran"}));
+    EXPECT_EQ(session.FileBytes("Backups/Scores-2024-03-07.Ran"), club);
+    EXPECT_EQ(session.FileBytes("Backups/DELETED-2024-03-07.seq"), Log);
+
+    // Later changes that day, also in a new run, keep the copy of the morning.
+    MarkJones("U");
+    EXPECT_EQ(session.FileBytes("Backups/Scores-2024-03-07.Ran"), club);
+
+    // The next day's first change copies the club as the day before left it.
+    const std::string evening = session.FileBytes("Scores.Ran");
+    Platform.fixedClock = Day(3, 8);
+    MarkJones();
+    EXPECT_EQ(session.FileBytes("Backups/Scores-2024-03-08.Ran"), evening);
+    EXPECT_EQ(session.FileBytes("Backups/Scores-2024-03-07.Ran"), club);
+}
+
+std::vector<std::string> Typed(std::initializer_list<std::string_view> lines) {
+    std::vector<std::string> keys;
+    for (const std::string_view line : lines) {
+        for (const char ch : line)
+            keys.emplace_back(1, ch);
+        keys.push_back(Enter);
+    }
+    return keys;
+}
+
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(DailyCopyOf, EachKindOfChangeTakesTheCopyFirst) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> keys;
+    };
+    const Case cases[] = {
+        {"add a golfer", Join({Any, "1", Enter}, Join(Typed({"NEWMAN", "1/1/24", "Newman", "Al",
+                                                             "1", "301", "88", "70.5", "113"}),
+                                                      {"Y"}))},
+        {"post a round", Join(Join({Any, "2", Enter}, Typed({"JO"})),
+                              Join({"A"}, Join(Typed({"301", "88", "70.5", "113"}), {"S"})))},
+        {"purge the marked golfer", {Any, "6", Enter, Any}},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        std::vector<GolferRecord> club = Club();
+        club[0].Mark[0] = '*';
+        s.WriteGolfers(club);
+        const std::string before = s.FileBytes("Scores.Ran");
+        for (const std::string& key : c.keys)
+            s.Key(key);
+        s.Run();
+        EXPECT_NE(s.FileBytes("Scores.Ran"), before) << c.what << "\n" << s.Dump();
+        EXPECT_EQ(s.FileBytes("Backups/Scores-2024-03-07.Ran"), before) << c.what;
+        EXPECT_FALSE(s.Exists("Backups/DELETED-2024-03-07.seq")) << c.what << ": there was none";
+    }
+}
+
+TEST_F(DailyCopy, OnlyTheNewestFourteenDaysAreKept) {
+    fs::create_directory(session.Dir() / "Backups");
+    for (int day = 1; day <= 16; ++day) {
+        const std::string name = DayName(Day(2, day));
+        std::ofstream(session.Dir() / "Backups" / ("Scores-" + name + ".Ran")) << day;
+        if (day % 2 == 0)
+            std::ofstream(session.Dir() / "Backups" / ("DELETED-" + name + ".seq")) << day;
+    }
+    std::ofstream(session.Dir() / "Backups" / "notes.txt") << "the secretary's own file";
+    MarkJones();
+
+    std::vector<std::string> expected = {"DELETED-2024-03-07.seq", "notes.txt"};
+    for (int day = 4; day <= 16; ++day) {  // 13 older days and today
+        const std::string name = DayName(Day(2, day));
+        expected.push_back("Scores-" + name + ".Ran");
+        if (day % 2 == 0)
+            expected.push_back("DELETED-" + name + ".seq");
+    }
+    expected.push_back("Scores-2024-03-07.Ran");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(BackupNames(session), expected);
+}
+
+// Every file call of the copy fails in turn: each time the screen says so in one line until a
+// key, is then as it was, no temporary file is left, and a copy under its own name is whole.
+TEST_F(DailyCopy, AFailureAtAnyCallSaysSoOnceLeavesNoTemporaryFileAndGoesOn) {
+    const std::string club = session.FileBytes("Scores.Ran");
+    Platform.scripted = true;
+    for (long n = 1;; ++n) {
+        fs::remove_all(session.Dir() / "Backups");
+        ClearScreen();
+        CenterText(22, "Save the changes (Y/N)?");
+        const std::string before = session.ScreenText();
+        Platform.scriptKeys = {Any};
+        FileFaults = FileFaultPlan{FileFault::Fail, n, ENOSPC};
+        ForgetDailyCopy();
+        TakeDailyCopy();
+        const bool failed = FileFaults.calls >= n;
+        FileFaults = FileFaultPlan{};
+        if (!failed) {
+            EXPECT_GT(n, 5);  // the copy makes a good many calls
+            EXPECT_EQ(session.FileBytes("Backups/Scores-2024-03-07.Ran"), club);
+            break;
+        }
+        EXPECT_TRUE(Platform.scriptKeys.empty()) << "call " << n << ": no key was waited for";
+        EXPECT_EQ(session.ScreenText(), before) << "call " << n;
+        for (const std::string& name : BackupNames(session)) {
+            EXPECT_EQ(name.find(".tmp"), std::string::npos) << "call " << n << ": " << name;
+            const std::string bytes = session.FileBytes("Backups/" + name);
+            EXPECT_TRUE(bytes == club || bytes == Log) << "call " << n << ": " << name;
+        }
+    }
+}
+
+TEST_F(DailyCopy, AFailedCopyShowsOneLineUntilAKeyAndTheMarkIsStillSaved) {
+    std::ofstream(session.Dir() / "Backups") << "a file where the folder should be";
+    session.Keys({Any, "2", Enter}).TypeLine("JONES").Key("M").Run();
+    EXPECT_EQ(session.Text(22),
+              "             No safety copy: Not a directory: Backups. Press a key")
+        << session.Dump();
+    EXPECT_EQ(session.Text(21), "");
+    EXPECT_EQ(session.Text(23), "");
+    EXPECT_EQ(session.Golfers()[1].Mark[0], ' ');  // the key has not come yet
+
+    session.Keys({Any, "2", Enter}).TypeLine("JONES").Keys({"M", Any, Esc}).Run();
+    EXPECT_EQ(session.Golfers()[1].Mark[0], '*');
+    EXPECT_EQ(session.FileBytes("Backups"), "a file where the folder should be");
+}
+
+}  // namespace
