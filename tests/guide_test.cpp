@@ -1,0 +1,179 @@
+// The secretary's guide shows the program's own screens: each screen block of docs/guide.md is
+// rendered here from the keys that lead to it, and a block that no longer matches fails.
+//
+// In the guide a screen is a fenced text block after a marker line, "<!-- screen: NAME -->".
+// After a deliberate change to a screen, FAIRLOW_UPDATE_GUIDE=1 writes the rendered screens
+// back into the guide (read the difference before committing it).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+using namespace keys;
+
+namespace {
+
+const char* const GuidePath = FAIRLOW_SOURCE_DIR "/docs/guide.md";
+
+// The club every screen of the guide is shown with.
+std::vector<GolferRecord> GuideClub() {
+    GolferRecord smith = MakeGolfer("SMITHJ", "Smith", "John", "04/02/23",
+                                    {{612, 88, 70.5f, 113.0f},
+                                     {605, 92, 71.2f, 125.0f},
+                                     {529, 85, 70.5f, 113.0f},
+                                     {522, 90, 69.8f, 118.0f},
+                                     {515, 87, 70.5f, 113.0f},
+                                     {508, 94, 71.2f, 125.0f}});
+    smith.Handicap = 13.9f;
+    GolferRecord brown = MakeGolfer("BROWNM", "Brown", "Mary", "05/10/21",
+                                    {{612, 101, 70.5f, 113.0f}, {605, 99, 70.5f, 113.0f}});
+    GolferRecord gone = MakeGolfer("OLDHAMP", "Oldham", "Peter", "03/01/19");
+    gone.Mark[0] = '*';
+    return {smith, brown, gone};
+}
+
+std::vector<std::string> Typed(std::string_view line) {
+    std::vector<std::string> keys;
+    for (const char ch : line)
+        keys.emplace_back(1, ch);
+    keys.push_back(Enter);
+    return keys;
+}
+
+std::vector<std::string> Then(std::vector<std::string> first,
+                              const std::vector<std::string>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+const std::vector<std::string> FindSmith = Then({Any, "5", Enter}, Typed("smi"));
+const std::vector<std::string> AddGreen =
+    Then(Then({Any, "1", Enter}, Typed("greenw")),
+         Then(Typed("06/19/24"), Then(Typed("Green"), Typed("William"))));
+
+// Every screen the guide shows, and the keys from start-up that lead to it.
+const std::map<std::string, std::vector<std::string>> GuideScreens = {
+    {"welcome", {}},
+    {"main-menu", {Any}},
+    {"browse-title", {Any, "5"}},
+    {"browse-find", Then({Any, "5", Enter}, {"s", "m", "i"})},
+    {"browse-record", FindSmith},
+    {"add-scores", Then(Then(FindSmith, {"A"}),
+                        Then(Typed("619"), Then(Typed("86"), Then(Typed("70.5"), Typed("113")))))},
+    {"correct-scores", Then(FindSmith, {"C", Enter})},
+    {"change-record", Then(FindSmith, {"R", Enter, Any})},
+    {"print-record", Then(FindSmith, {"P"})},
+    {"add-golfers-identity", Then(Then({Any, "1", Enter}, Typed("greenw")),
+                                  Then(Typed("06/19/24"), Then(Typed("Green"), Typed("William"))))},
+    {"add-golfers-rounds",
+     Then(AddGreen, Then(Typed("2"), Then(Typed("612"),
+                                          Then(Typed("95"), Then(Typed("71.2"), Typed("125"))))))},
+    {"add-golfers-confirm",
+     Then(AddGreen,
+          Then(Then(Typed("2"),
+                    Then(Then(Typed("612"), Typed("95")), Then(Typed("71.2"), Typed("125")))),
+               Then(Then(Typed("619"), Typed("91")), Then(Typed("70.5"), Typed("113")))))},
+    {"print-list", Then({Any, "3"}, Then(Typed("Fairlow Golf Club"), Typed("06/19/24")))},
+    {"schedule-options", {Any, "4"}},
+    {"schedule-entry", Then(Then({Any, "4"}, Typed("1")),
+                            Then(Then(Typed("06/22/24"), Typed("North course")),
+                                 Then(Typed("0800"), Then(Typed(""), Typed("Smith")))))},
+    {"delete-marked", {Any, "6"}},
+    {"delete-done", {Any, "6", Enter}},
+};
+
+std::string ReadGuide() {
+    std::ifstream in(GuidePath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct GuideBlock {
+    std::size_t begin = std::string::npos;  // offset of the block's first row in the guide
+    std::size_t end = std::string::npos;    // offset of the closing fence
+    std::string text;                       // the rows, each ended by a newline
+};
+
+// The screen blocks of the guide by name. A marker without a fenced block is an empty block.
+std::map<std::string, GuideBlock> GuideBlocks(const std::string& guide) {
+    std::map<std::string, GuideBlock> blocks;
+    const std::string marker = "<!-- screen: ";
+    for (std::size_t at = guide.find(marker); at != std::string::npos;
+         at = guide.find(marker, at + 1)) {
+        const std::size_t nameEnd = guide.find(" -->", at);
+        const std::string name = guide.substr(at + marker.size(), nameEnd - at - marker.size());
+        GuideBlock block;
+        const std::size_t fence = guide.find("```text\n", nameEnd);
+        if (fence != std::string::npos) {
+            block.begin = fence + 8;
+            block.end = guide.find("```\n", block.begin);
+        }
+        if (block.end != std::string::npos && block.end > block.begin)
+            block.text = guide.substr(block.begin, block.end - block.begin);
+        blocks[name] = block;
+    }
+    return blocks;
+}
+
+// The rendered screen as the guide writes it: trailing blank rows left out.
+std::string ScreenBlock(const Session& s) {
+    std::string text = s.ScreenText();
+    while (text.size() >= 2 && text.ends_with("\n\n"))
+        text.pop_back();
+    return text;
+}
+
+// The guide's screens show a June morning.
+ClockReading GuideClock() {
+    return ClockReading{2024, 6, 19, 10, 30, 0};
+}
+
+std::string RenderScreen(const std::vector<std::string>& keys) {
+    Session s;
+    Platform.fixedClock = GuideClock();
+    s.WriteGolfers(GuideClub());
+    for (const std::string& key : keys)
+        s.Key(key);
+    s.Run();
+    Platform.fixedClock = TestClock();
+    return ScreenBlock(s);
+}
+
+TEST(Guide, EveryScreenItShowsIsTheProgramsScreen) {
+    std::string guide = ReadGuide();
+    ASSERT_FALSE(guide.empty()) << "cannot read " << GuidePath;
+    std::map<std::string, GuideBlock> blocks = GuideBlocks(guide);
+    for (const auto& [name, block] : blocks)
+        EXPECT_TRUE(GuideScreens.contains(name)) << "the guide shows an unknown screen " << name;
+
+    const bool update = std::getenv("FAIRLOW_UPDATE_GUIDE") != nullptr;
+    // From the last block to the first, so an update leaves the earlier offsets as they were.
+    std::vector<std::pair<std::size_t, std::string>> order;
+    for (const auto& [name, keys] : GuideScreens) {
+        ASSERT_TRUE(blocks.contains(name)) << "the guide does not show the screen " << name;
+        ASSERT_NE(blocks[name].end, std::string::npos) << "no text block after the marker " << name;
+        order.emplace_back(blocks[name].begin, name);
+    }
+    std::sort(order.rbegin(), order.rend());
+    for (const auto& [begin, name] : order) {
+        const std::string rendered = RenderScreen(GuideScreens.at(name));
+        const GuideBlock& block = blocks[name];
+        if (update)
+            guide.replace(block.begin, block.end - block.begin, rendered);
+        else
+            EXPECT_EQ(block.text, rendered)
+                << "the guide's screen " << name << " is not the program's; it shows:\n"
+                << rendered;
+    }
+    if (update)
+        std::ofstream(GuidePath, std::ios::binary) << guide;
+}
+
+}  // namespace
