@@ -1,0 +1,98 @@
+// What `cmake --install` puts in place: the program, its manual page and the guide; and a
+// manual page that renders without a warning and names every option the program takes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "harness.h"
+#include "shell/options.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ShellResult {
+    int status = -1;
+    std::string output;  // standard output and standard error together
+};
+
+ShellResult Shell(const std::string& command) {
+    ShellResult result;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+        return result;
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        result.output.append(buffer, got);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string Quoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
+
+std::string FileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+const fs::path ManualPage = fs::path(FAIRLOW_SOURCE_DIR) / "docs" / "fairlow.1";
+
+TEST(Install, PutsTheProgramItsManualPageAndTheGuideUnderThePrefix) {
+    Session s;
+    const fs::path prefix = s.Dir() / "prefix";
+    const ShellResult install =
+        Shell("cmake --install " + Quoted(FAIRLOW_BUILD_DIR) + " --prefix " + Quoted(prefix));
+    ASSERT_EQ(install.status, 0) << install.output;
+    for (const char* file : {"bin/fairlow", "share/man/man1/fairlow.1",
+                             "share/doc/fairlow/guide.md", "share/doc/fairlow/README.md"})
+        EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file << "\n" << install.output;
+    const ShellResult version = Shell(Quoted(prefix / "bin" / "fairlow") + " --version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output, VersionText() + "\n");
+    EXPECT_EQ(FileText(prefix / "share/man/man1/fairlow.1"), FileText(ManualPage));
+}
+
+TEST(ManualPage, NamesTheVersionAndEveryOptionOfHelp) {
+    const std::string page = FileText(ManualPage);
+    ASSERT_FALSE(page.empty());
+    EXPECT_NE(page.find("\"Fairlow " FAIRLOW_VERSION "\""), std::string::npos)
+        << "the .TH line names another version";
+    const std::string usage = UsageText();
+    const std::regex longOption("--([a-z][a-z-]*)");
+    std::set<std::string> options;
+    for (auto it = std::sregex_iterator(usage.begin(), usage.end(), longOption);
+         it != std::sregex_iterator(); ++it)
+        options.insert((*it)[1]);
+    EXPECT_GE(options.size(), 4u);
+    for (const std::string& option : options) {
+        std::string roff = "\\-\\-";
+        for (const char ch : option)
+            roff += ch == '-' ? std::string("\\-") : std::string(1, ch);
+        EXPECT_NE(page.find(roff), std::string::npos) << "--" << option << " is not in the page";
+    }
+}
+
+TEST(ManualPage, RendersWithoutAWarning) {
+    if (Shell("command -v groff").status != 0) {
+        if (std::getenv("CI") != nullptr)
+            FAIL() << "groff is not installed (scripts/install-deps installs groff-base)";
+        GTEST_SKIP() << "groff is not installed";
+    }
+    const ShellResult render = Shell("groff -ww -z -man " + Quoted(ManualPage));
+    EXPECT_EQ(render.status, 0);
+    EXPECT_EQ(render.output, "");
+}
+
+}  // namespace
