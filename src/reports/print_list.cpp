@@ -15,6 +15,7 @@
 #include "ui/line_writer.h"
 #include "ui/number_text.h"
 #include "ui/platform.h"
+#include "ui/printer.h"
 #include "ui/prompt_input.h"
 #include "ui/screen.h"
 #include "ui/screen_toolkit.h"
@@ -103,6 +104,7 @@ void CountGolferLine(ListPage& page) {
     WriteNumber(PrinterOut, page.pageNumber);
     EndLine(PrinterOut);
     EmptyLines(3);
+    MarkPageEnd();
     page.lineCount = 0;
 }
 
@@ -216,6 +218,8 @@ void PrintList(GolferRecord& record) {
     ListHeading heading;
     if (!AskForTheList(heading))
         return;
+    // The entry screen's key wait ended whatever job came before; the list's own begins here.
+    StartPrintJob(ReportKind::ClubList);
     PrintHeading(heading);
 
     const std::vector<ListedGolfer> golfers = ReadListedGolfers();

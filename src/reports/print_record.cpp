@@ -5,6 +5,7 @@
 #include "shell/wait_key.h"
 #include "ui/line_writer.h"
 #include "ui/platform.h"
+#include "ui/printer.h"
 #include "ui/prompt_input.h"
 #include "ui/screen.h"
 #include "ui/screen_toolkit.h"
@@ -103,6 +104,7 @@ void PrintRoundBlock(const GolferRecord& record) {
 }  // namespace
 
 void PrintRecord(GolferRecord& record) {
+    StartPrintJob(ReportKind::Record);
     ShowChoiceScreen(record);
     LastKey = PromptText("Enter choice", Mark::Question, After::SameRow);
     ClearScreen();

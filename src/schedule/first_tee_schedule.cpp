@@ -7,7 +7,8 @@ namespace {
 // Foursomes at 7 and 8 minutes in turn, two to the quarter hour, each from the tee typed for
 // it (the first tee when none is typed).
 constexpr ScheduleKind FirstTeeSchedule{"P R I N T  F I R S T  T E E  O N L Y  S C H E D U L E", 22,
-                                        TimeStep::EveryFoursome, TeeRule::Asked};
+                                        TimeStep::EveryFoursome, TeeRule::Asked,
+                                        ReportKind::FirstTee};
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include "ui/line_writer.h"
 #include "ui/number_text.h"
+#include "ui/printer.h"
 #include "ui/prompt_input.h"
 #include "ui/screen.h"
 #include "ui/screen_toolkit.h"
@@ -106,6 +107,7 @@ void PageFooter(ScheduleRun& run) {
     EndLine(PrinterOut);
     for (int line = 0; line < 3; ++line)
         EndLine(PrinterOut);
+    MarkPageEnd();
 }
 
 // 7 and 8 minutes in turn, counted in steps since the first start time.
@@ -217,6 +219,7 @@ PageEnd SchedulePage(ScheduleRun& run, const ScheduleKind& kind) {
 }  // namespace
 
 void RunSchedule(const ScheduleKind& kind) {
+    StartPrintJob(kind.report);
     ScheduleRun run;
     CenterText(2, kind.title);
     while (SchedulePage(run, kind) == PageEnd::Full) {

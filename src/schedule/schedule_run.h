@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+#include "ui/print_job.h"
+
 // The club's name as every schedule page prints it.
 inline constexpr std::string_view ClubHeading = "O R L E M B A R  ";
 
@@ -41,6 +43,7 @@ struct ScheduleKind {
     int headingRuleLength;   // the rule of "=" under the club's name
     TimeStep timeStep;
     TeeRule teeRule;
+    ReportKind report;  // the kind of print job the schedule makes
 };
 
 // The working state of one run: it starts empty at every run and does not outlive it.

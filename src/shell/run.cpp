@@ -56,6 +56,7 @@ void ResetProgramState() {
     LastKey.clear();
     PrinterOut.printerColumn = 1;
     ForgetDailyCopy();
+    ResetPrinter();
 }
 
 RunResult RunFairlow() {

@@ -34,10 +34,10 @@ static void WriteClock() {
 }
 
 void WaitKeyWithClock() {
-    // A report is done by the time a menu waits for its key: "PRINTER.PRN" is let go, so it can
-    // be sent to a printer and removed, and the next report starts a new one instead of writing
-    // to a file that no longer has a name. Prompts keep it, so a schedule stays one job.
-    ClosePrinter();
+    // A report is done by the time a menu waits for its key: its print job ends here and goes
+    // where jobs go ("PRINTER.PRN" is let go, so it can be sent and moved away between reports).
+    // Prompts keep the job open, so a schedule stays one job.
+    EndPrintJob();
     ShowCursor(false);
     for (;;) {
         // Only an ordinary key is upper-cased: the scan code of an extended key is kept as it
