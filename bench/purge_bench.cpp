@@ -3,7 +3,9 @@
 // copied once in 1 MiB blocks, flushed to disk, renamed over "Scores.Ran" and the directory
 // flushed. The floor's copy is the "Scores.Ran" the purge then works on. The counters give the
 // floor's median time and the ratio of the medians; the label names the file system (an fsync
-// costs nothing on tmpfs).
+// costs nothing on tmpfs). The purge is timed with the day's safety copy of the club already
+// made, as it is after the first change of a day; that copy's own cost is the counter
+// safety_copy_ms, taken in the same iteration.
 // Apart: the purge's peak memory at 1,000,000 golfers, start-up index included, measured in a
 // forked child.
 #include <benchmark/benchmark.h>
@@ -18,6 +20,7 @@
 #include "reports/delete_marked.h"
 #include "reports/purge_files.h"
 #include "shell/run.h"
+#include "store/daily_copy.h"
 #include "store/data_file.h"
 #include "store/golfer_record.h"
 #include "store/key_index.h"
@@ -45,6 +48,7 @@ void BM_DeleteMarked(benchmark::State& state) {
     Platform.scripted = true;  // nothing is drawn on a terminal
     std::vector<double> purgeSeconds;
     std::vector<double> floorSeconds;
+    std::vector<double> copySeconds;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         if (!LayOutClubThroughTheFloor(golfers)) {
@@ -53,6 +57,13 @@ void BM_DeleteMarked(benchmark::State& state) {
         }
         floorSeconds.push_back(SecondsSince(start));
         BuildKeyIndex();  // as at start-up
+        std::filesystem::remove_all(BackupFolderName);
+        start = std::chrono::steady_clock::now();
+        if (!MakeDailyCopy(ReadClock()).empty()) {
+            state.SkipWithError("the day's safety copy failed");
+            break;
+        }
+        copySeconds.push_back(SecondsSince(start));
         start = std::chrono::steady_clock::now();
         PurgeTheClub();
         purgeSeconds.push_back(SecondsSince(start));
@@ -61,6 +72,7 @@ void BM_DeleteMarked(benchmark::State& state) {
     }
     state.counters["floor_ms"] = 1000 * Median(floorSeconds);
     state.counters["ratio_to_floor"] = Median(purgeSeconds) / Median(floorSeconds);
+    state.counters["safety_copy_ms"] = 1000 * Median(copySeconds);
     state.counters["kept"] = static_cast<double>(RecordCount);
     state.SetLabel(FileSystemName("."));
     state.SetItemsProcessed(state.iterations() * golfers);
