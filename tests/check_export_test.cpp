@@ -253,6 +253,24 @@ TEST_F(FileCheck, ReadsBesideARunningFairlowAndChangesNothing) {
     EXPECT_EQ(names, (std::vector<std::string>{"DELETED.seq", "Scores.Ran"}));
 }
 
+// A linked "Scores.Ran": the purge works beside the file the link names, and so does the check.
+TEST(CheckAndExport, ALinkedGolferFileIsCheckedWithTheWorkingFilesBesideItsTarget) {
+    Session s;
+    std::filesystem::create_directory(s.Dir() / "club");
+    s.WriteGolfers(SmallClub());
+    std::filesystem::rename(s.Dir() / "Scores.Ran", s.Dir() / "club" / "golfers.dat");
+    std::filesystem::create_symlink("club/golfers.dat", s.Dir() / "Scores.Ran");
+    AppendBytes(s, "club/GolfFILT.DAT", "");
+
+    const Output result = RunMode(ProgramMode::Check, ".");
+    const std::string besideTarget =
+        (std::filesystem::canonical(s.Dir() / "club") / "GolfFILT.DAT").string();
+    EXPECT_EQ(result.out, besideTarget +
+                              ": the new golfer file of a purge that did not finish\n"
+                              "Scores.Ran: 3 golfers, 1 marked, 1 finding\n");
+    EXPECT_EQ(result.status, 1);
+}
+
 TEST(CheckAndExport, AGolferFileThatCannotBeReadIsOneLineAndStatusTwo) {
     Session s;
     for (const ProgramMode mode : {ProgramMode::Check, ProgramMode::Export}) {
