@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -54,15 +55,6 @@ std::vector<std::string> KeysOf(const std::vector<GolferRecord>& golfers) {
 void WriteFile(const std::string& name, const std::string& bytes) {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
     out << bytes;
-}
-
-// How many times a line stands in a log.
-int CountOf(const std::string& log, const std::string& line) {
-    int count = 0;
-    for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) {
-        ++count;
-    }
-    return count;
 }
 
 // The score and course rating of rounds never entered, as the log writes them.
@@ -133,6 +125,18 @@ TEST(DeletedLog, TextsAreWrittenAsStoredAndNumbersWithoutBlanks) {
               "\"Q\"UOTE              \",\"        \",\"O'Neil, Jr     \","
               "\"          \",\"*\",-2.5,\"100\",-3,.5" +
                   ZeroPairs(19) + "\r\n");
+}
+
+TEST(DeletedLog, AControlByteInAFieldIsWrittenAsABlankSoTheLineIsOneGolfer) {
+    GolferRecord damaged = Marked(MakeGolfer("CR\rLF\nX", "Tab\tBell\a", "Del\x7f"));
+    damaged.StartDate[0] = '\0';
+    EXPECT_EQ(DeletedLine(damaged),
+              "\"CR LF X             \",\"        \",\"Tab Bell       \","
+              "\"Del       \",\"*\",0,\" 0 \"" +
+                  ZeroPairs(20) + "\r\n");
+    // Bytes from 128 on are letters of the code page and stay.
+    const GolferRecord accented = Marked(MakeGolfer("M\x81LLER"));
+    EXPECT_EQ(DeletedLine(accented).substr(0, 9), "\"M\x81LLER  ");
 }
 
 TEST(DeletedLog, TwoRunsAppendAndTheFirstRunsLinesStayInFront) {
@@ -293,6 +297,25 @@ TEST(DeleteMarked, APartialRecordAtTheEndOfTheFileIsCarriedOver) {
     EXPECT_EQ(s.FileBytes("Scores.Ran"), Bytes(KeptOfClub()) + "torn tail");
 }
 
+TEST(DeleteMarked, ALinkedGolferFileIsReplacedWhereItPointsAndTheLinkStays) {
+    Session s;
+    std::filesystem::create_directory("club");
+    s.WriteGolfers(Club());
+    std::filesystem::rename("Scores.Ran", "club/golfers.dat");
+    std::filesystem::create_symlink("club/golfers.dat", "Scores.Ran");
+    QueuePurge(s);
+    const RunResult result = s.Run();
+    ASSERT_EQ(result.end, RunEnd::ScriptEnded) << result.failure;
+    EXPECT_TRUE(std::filesystem::is_symlink("Scores.Ran"));
+    EXPECT_EQ(std::filesystem::read_symlink("Scores.Ran"), "club/golfers.dat");
+    EXPECT_EQ(s.FileBytes("club/golfers.dat"), Bytes(KeptOfClub()));
+    EXPECT_EQ(s.FileBytes("DELETED.seq"), DeletedLine(Club()[4]) + DeletedLine(Club()[2]));
+    for (const char* name : {"GolfFILT.DAT", "Scores.Bak", "Purge.Int"}) {
+        EXPECT_FALSE(s.Exists(name)) << name;
+        EXPECT_FALSE(s.Exists(std::string("club/") + name)) << name;
+    }
+}
+
 // ---- The confirmation ----
 
 TEST(DeleteMarkedConfirmation, ShowsTheTitleAndAnEmptyBox) {
@@ -448,57 +471,139 @@ ChildEnd RunInChild(Session& s, Setup setup) {
     return end;
 }
 
-TEST(PurgeCrash, AtEveryStepTheClubSurvivesWholeAndNoDroppedGolferGoesUnlogged) {
+std::string WithoutLeadingBlanks(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? "" : text.substr(first);
+}
+
+// The working files that a settled purge, or a start-up after any crash, never leaves.
+void ExpectNoWorkingFile(const Session& s) {
+    for (const char* name : {"GolfFILT.DAT", "Scores.Bak", "Purge.Int", "Scores.Jnl"})
+        EXPECT_FALSE(s.Exists(name)) << name;
+}
+
+// The two states the club and the log may be in after a purge of Club() and a restart.
+enum class PurgeState { NotDone, Done, Broken };
+
+const std::string EarlierLog = "\"EARLIER\"\r\n";
+
+std::string PurgeLines() {
+    const std::vector<GolferRecord> club = Club();
+    return DeletedLine(club[4]) + DeletedLine(club[2]);  // CLARK, MILLER: key order
+}
+
+PurgeState StateOfPurge(const Session& s) {
+    const std::string club = s.FileBytes("Scores.Ran");
+    const std::string log = s.FileBytes("DELETED.seq");
+    if (club == Bytes(Club()) && log == EarlierLog)
+        return PurgeState::NotDone;
+    if (club == Bytes(KeptOfClub()) && log == EarlierLog + PurgeLines())
+        return PurgeState::Done;
+    return PurgeState::Broken;
+}
+
+const char* const CompletedLine = "An interrupted deletion of marked records was completed";
+const char* const UndoneLine = "An interrupted deletion of marked records was undone";
+
+TEST(PurgeCrash, AtEveryStepTheRestartFindsThePurgeDoneOrNotDoneAndSaysWhichItDid) {
     struct Case {
         PurgeStep step;
-        bool marksSurvive;    // the marked golfers are still in the club after the restart
-        int linesAfterCrash;  // how many times each dropped golfer is in the log then
+        PurgeState afterRestart;
+        const char* message;  // on row 20 of the welcome screen, "" for none
     };
     const Case cases[] = {
-        {FilterFileCreated, true, 0}, {FilterRecordsWritten, true, 0},
-        {FilterFileFlushed, true, 0}, {DeletedLogFlushed, true, 1},
-        {BackupLinked, true, 1},      {FilterFileRenamed, false, 1},
-        {BackupRemoved, false, 1},
+        {FilterFileCreated, PurgeState::NotDone, ""},
+        {FilterRecordsWritten, PurgeState::NotDone, ""},
+        {FilterFileFlushed, PurgeState::NotDone, ""},
+        {IntentWritten, PurgeState::NotDone, UndoneLine},
+        {DeletedLogFlushed, PurgeState::NotDone, UndoneLine},
+        {BackupLinked, PurgeState::NotDone, UndoneLine},
+        {FilterFileRenamed, PurgeState::Done, CompletedLine},
+        {PurgeSettled, PurgeState::Done, ""},
     };
-    const std::string earlier = "\"EARLIER\"\r\n";
-    const std::vector<GolferRecord> club = Club();
-    const std::vector<std::string> droppedLines = {DeletedLine(club[4]), DeletedLine(club[2])};
     for (const Case& c : cases) {
         SCOPED_TRACE("crash after step " + std::to_string(c.step));
         Session s;
-        s.WriteGolfers(club);
-        WriteFile("DELETED.seq", earlier);
+        s.WriteGolfers(Club());
+        WriteFile("DELETED.seq", EarlierLog);
         const ChildEnd crash = RunInChild(s, [&] {
             PurgeCrashAfterStep = c.step;
             QueuePurge(s);
         });
         ASSERT_EQ(crash.exitCode, PurgeCrashExitCode) << crash.failure;
 
-        // The restart: start-up only.
-        s.Key(Any).Run();
-        EXPECT_FALSE(s.Exists("GolfFILT.DAT"));
-        EXPECT_FALSE(s.Exists("Scores.Bak"));
-        const std::string expectedClub =
-            c.marksSurvive ? Bytes(club) : Bytes(KeptOfClub());  // old file as it stood, or new
-        EXPECT_EQ(s.FileBytes("Scores.Ran"), expectedClub);
-        std::string log = s.FileBytes("DELETED.seq");
-        EXPECT_EQ(log.substr(0, earlier.size()), earlier);
-        for (const std::string& line : droppedLines)
-            EXPECT_EQ(CountOf(log, line), c.linesAfterCrash);
+        // The restart: start-up only, up to the welcome screen's wait.
+        s.Run();
+        EXPECT_EQ(StateOfPurge(s), c.afterRestart);
+        EXPECT_EQ(WithoutLeadingBlanks(s.Text(20)), c.message) << s.Dump();
+        EXPECT_TRUE(Shows(s, 18, 20, " 5 records") || Shows(s, 18, 20, " 3 records"));
+        ExpectNoWorkingFile(s);
 
-        // The purge run again to its end: the marked golfers are gone and each is in the log,
-        // twice only where the crash came between the log and the rename.
+        // The purge run again to its end: each dropped golfer is in the log once.
         QueuePurge(s);
         s.Run();
-        EXPECT_EQ(s.FileBytes("Scores.Ran"), Bytes(KeptOfClub()));
-        log = s.FileBytes("DELETED.seq");
-        const int expectedLines = c.marksSurvive ? c.linesAfterCrash + 1 : 1;
-        for (const std::string& line : droppedLines)
-            EXPECT_EQ(CountOf(log, line), expectedLines);
-        EXPECT_EQ(log.size(), earlier.size() + expectedLines * (droppedLines[0].size() +
-                                                                droppedLines[1].size()));
-        EXPECT_FALSE(s.Exists("GolfFILT.DAT"));
-        EXPECT_FALSE(s.Exists("Scores.Bak"));
+        EXPECT_EQ(StateOfPurge(s), PurgeState::Done);
+        ExpectNoWorkingFile(s);
+    }
+}
+
+// Every file call of a purge in turn is where the process dies: killed before the call acts,
+// or (for a write) after half its bytes are written, the rest lost as in a power cut.
+TEST(PurgeCrash, AKillAtAnyFileCallLeavesThePurgeDoneOrNotDoneWithNoBrokenLine) {
+    for (const FileFault fault : {FileFault::Crash, FileFault::Tear}) {
+        int done = 0;
+        int notDone = 0;
+        for (long call = 1;; ++call) {
+            SCOPED_TRACE(std::string(fault == FileFault::Crash ? "kill" : "tear") +
+                         " at file call " + std::to_string(call));
+            Session s;
+            s.WriteGolfers(Club());
+            WriteFile("DELETED.seq", EarlierLog);
+            const ChildEnd end = RunInChild(s, [&] {
+                s.Faults({fault, call, 0, false, 0});
+                QueuePurge(s);
+            });
+            if (end.exitCode == 0)
+                break;  // the purge ran to its end before the chosen call
+            ASSERT_EQ(end.exitCode, 128 + SIGKILL) << end.failure;
+            s.Run();
+            const PurgeState state = StateOfPurge(s);
+            ASSERT_NE(state, PurgeState::Broken) << s.FileBytes("DELETED.seq");
+            (state == PurgeState::Done ? done : notDone) += 1;
+            ExpectNoWorkingFile(s);
+            QueuePurge(s);
+            s.Run();
+            EXPECT_EQ(StateOfPurge(s), PurgeState::Done);
+            ASSERT_LT(call, 200) << "the purge never ran to its end";
+        }
+        // Kills came both before and after the new file went in.
+        EXPECT_GT(done, 0);
+        EXPECT_GT(notDone, 0);
+    }
+}
+
+TEST(PurgeCrash, ALinkedGolferFileIsPutRightBesideItsTarget) {
+    for (const PurgeStep step : {DeletedLogFlushed, FilterFileRenamed}) {
+        SCOPED_TRACE(step);
+        Session s;
+        std::filesystem::create_directory("club");
+        s.WriteGolfers(Club());
+        std::filesystem::rename("Scores.Ran", "club/golfers.dat");
+        std::filesystem::create_symlink("../" + s.Dir().filename().string() + "/club/golfers.dat",
+                                        "Scores.Ran");
+        const ChildEnd crash = RunInChild(s, [&] {
+            PurgeCrashAfterStep = step;
+            QueuePurge(s);
+        });
+        ASSERT_EQ(crash.exitCode, PurgeCrashExitCode) << crash.failure;
+        ASSERT_TRUE(s.Exists("club/Purge.Int"));
+        s.Run();
+        EXPECT_TRUE(std::filesystem::is_symlink("Scores.Ran"));
+        EXPECT_EQ(s.FileBytes("club/golfers.dat"),
+                  step == DeletedLogFlushed ? Bytes(Club()) : Bytes(KeptOfClub()));
+        EXPECT_FALSE(s.Exists("club/Purge.Int"));
+        EXPECT_FALSE(s.Exists("club/GolfFILT.DAT"));
+        EXPECT_FALSE(s.Exists("club/Scores.Bak"));
     }
 }
 
@@ -539,6 +644,28 @@ TEST(PurgeFailure, AFileThatCannotBeWrittenEndsTheProgramAndLeavesTheClubAsItWas
         EXPECT_FALSE(s.Exists("GolfFILT.DAT")) << c.what;
         EXPECT_FALSE(s.Exists("Scores.Bak")) << c.what;
     }
+}
+
+TEST(PurgeFailure, AFailedCloseOfTheNewFileOrTheLogIsAFailureAndThePurgeIsUndone) {
+    std::vector<std::string> failures;
+    for (long close = 1; close <= 12; ++close) {
+        SCOPED_TRACE("close " + std::to_string(close));
+        Session s;
+        s.WriteGolfers(Club());
+        WriteFile("DELETED.seq", EarlierLog);
+        QueuePurge(s);
+        s.Faults({FileFault::Fail, close, EIO, false, 0, -1, FileCall::Close});
+        const RunResult result = s.Run();
+        if (result.end != RunEnd::Failed)
+            continue;
+        failures.push_back(result.failure);
+        EXPECT_EQ(StateOfPurge(s), PurgeState::NotDone);
+        ExpectNoWorkingFile(s);
+    }
+    EXPECT_NE(std::find(failures.begin(), failures.end(), "Device I/O error: GolfFILT.DAT"),
+              failures.end());
+    EXPECT_NE(std::find(failures.begin(), failures.end(), "Device I/O error: DELETED.seq"),
+              failures.end());
 }
 
 TEST(PurgeFailure, ARefusedBackupNameTakesBackTheLogLines) {

@@ -81,9 +81,19 @@ RunResult Session::Run() {
     std::string why;
     if (!LockDataDirectory(&why))
         throw std::runtime_error(why);
+    FileFaults = faults_;
+    FileFaults.calls = 0;
+    faults_ = FileFaultPlan{};
     RunResult result = RunFairlow();
+    lastFileCalls_ = FileFaults.calls;
+    FileFaults = FileFaultPlan{};
     UnlockDataDirectory();
     return result;
+}
+
+Session& Session::Faults(const FileFaultPlan& plan) {
+    faults_ = plan;
+    return *this;
 }
 
 void Session::PrepareScreenRun(std::string_view loadKey) {

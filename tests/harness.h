@@ -22,6 +22,7 @@
 
 #include "shell/run.h"
 #include "store/golfer_record.h"
+#include "ui/file_io.h"
 #include "ui/platform.h"
 
 namespace keys {
@@ -51,6 +52,10 @@ class Session {
 
     // Runs the program with the keys queued so far (which are used up).
     RunResult Run();
+    // Plants a file fault (ui/file_io.h) for the next Run only, counted from its start-up (the
+    // directory lock is not counted). FileCallsOfLastRun() then says how many calls it made.
+    Session& Faults(const FileFaultPlan& plan);
+    long FileCallsOfLastRun() const { return lastFileCalls_; }
 
     // The screen as the run left it.
     std::string Row(int row) const;   // 80 bytes, code page 437
@@ -98,6 +103,8 @@ class Session {
     std::filesystem::path dir_;
     std::filesystem::path previous_;
     std::vector<std::string> pending_;
+    FileFaultPlan faults_;
+    long lastFileCalls_ = 0;
 };
 
 // The number of lines of printed bytes: each ends with CR LF.

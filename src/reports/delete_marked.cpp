@@ -1,11 +1,15 @@
 #include "reports/delete_marked.h"
 
+#include <cstdint>
+#include <vector>
+
 #include "reports/purge_files.h"
 #include "shell/wait_key.h"
 #include "store/daily_copy.h"
 #include "store/data_file.h"
 #include "store/key_index.h"
 #include "store/score_history.h"
+#include "ui/failure.h"
 #include "ui/line_writer.h"
 #include "ui/platform.h"
 #include "ui/screen.h"
@@ -55,8 +59,15 @@ void ShowKept(long kept) {
     EndLine(ScreenOut);
 }
 
-// Every index position is examined once and loads its own record, so a golfer whose key
-// stands twice in the file is neither dropped nor written in another's place.
+const std::uint8_t* RecordOf(const std::vector<std::uint8_t>& club, const IndexEntry& entry) {
+    if (entry.recordNumber < 1 || entry.recordNumber > DataFileRecordCount())
+        throw ProgramFailure("Bad record number: Scores.Ran");
+    return club.data() + static_cast<std::size_t>(entry.recordNumber - 1) * RecordLength;
+}
+
+// Every index position is examined once and takes its own record, so a golfer whose key
+// stands twice in the file is neither dropped nor written in another's place. The club is
+// read whole in one go: the golfers are taken in key order, which is not the file's order.
 void FilterGolfers(GolferRecord& record, FilterFile& kept, DeletedLog& log) {
     MoveCursor(8, 20);
     WriteText(ScreenOut, "Putting 0 records in ");
@@ -64,13 +75,17 @@ void FilterGolfers(GolferRecord& record, FilterFile& kept, DeletedLog& log) {
     EndLine(ScreenOut);
     PresentScreen();
     const long count = RecordCount;
+    std::vector<std::uint8_t> club;
+    ReadRecordBytes(1, DataFileRecordCount(), club);
     long dropped = 0;
     for (long i = 1; i <= count; ++i) {
         ShowChecking(i);
         WorkKey = IndexKey(i);
-        LoadIndexedRecord(i, record);
+        IndexPos = i;
+        const std::uint8_t* bytes = RecordOf(club, KeyIndex[static_cast<std::size_t>(i)]);
+        record = DecodeRecord(bytes);
         if (record.Mark[0] != '*') {
-            PutFilterRecord(kept, record);
+            PutFilterRecord(kept, bytes);
         } else {
             LoadWorkFields(record);
             AddDeletedLine(log, record);
@@ -83,26 +98,39 @@ void FilterGolfers(GolferRecord& record, FilterFile& kept, DeletedLog& log) {
 }
 
 void ReplaceDataFile(GolferRecord& record) {
+    const PurgePaths paths = PurgePathsFor(FindDataFilePlace());
     FilterFile kept;
     DeletedLog log;
+    PurgeIntent intent;
+    bool logTouched = false;
     try {
         ClearWorkArea();
-        RemovePurgeLeftOvers();
-        CreateFilterFile(kept);
+        ClearRecordJournal();
+        RemovePurgeLeftOvers(paths);
+        CreateFilterFile(paths, kept);
         OpenDeletedLog(log);
         FilterGolfers(record, kept, log);
         FinishFilterFile(kept, DataFileTrailingBytes());
+        intent = WritePurgeIntent(paths, kept, log);
+        logTouched = true;
         WriteDeletedLog(log);
         CloseDataFile();
-        SwapInFilterFile();
+        SwapInFilterFile(paths);
+        SettlePurge(paths);
     } catch (...) {
-        UndoUnfinishedPurge(kept, log);
+        UndoUnfinishedPurge(paths, kept, log, logTouched ? &intent : nullptr);
         throw;
     }
-    CloseDeletedLog(log);
 }
 
 }  // namespace
+
+void ShowPurgeRecovery(PurgeRecovery recovery) {
+    if (recovery == PurgeRecovery::Completed)
+        CenterText(20, "An interrupted deletion of marked records was completed");
+    if (recovery == PurgeRecovery::Undone)
+        CenterText(20, "An interrupted deletion of marked records was undone");
+}
 
 void DeleteMarked(GolferRecord& record) {
     if (!ConfirmFilter())

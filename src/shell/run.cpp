@@ -18,11 +18,12 @@
 namespace {
 
 void StartUp() {
-    RecoverInterruptedPurge();
+    const PurgeRecovery recovery = RecoverInterruptedPurge();
     ResetProgramState();
     ClearScreen();
     DrawBanner(10, 20, 14, 61);
     CenterText(12, " Welcome to Fairlow ");
+    ShowPurgeRecovery(recovery);
     BuildKeyIndex();
     CenterText(23, "Press any key to continue...");
     WaitAnyKey();

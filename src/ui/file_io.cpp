@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "ui/failure.h"
@@ -20,10 +21,11 @@ namespace {
 
 // Counts the call and acts out the planned fault. Returns the errno the call is to give (0:
 // go on). A Tear of a write is left to the write, which knows its length.
-int PlannedFault(bool isWrite) {
+int PlannedFault(FileCall kind) {
     FileFaultPlan& plan = FileFaults;
-    if (plan.fault == FileFault::None)
+    if (plan.fault == FileFault::None || (plan.only != FileCall::Any && plan.only != kind))
         return 0;
+    const bool isWrite = kind == FileCall::Write;
     const long call = ++plan.calls;
     const bool due = call == plan.at || (plan.persistent && call > plan.at && plan.at > 0);
     if (!due)
@@ -63,11 +65,14 @@ int WriteLoop(int fd, const char* from, std::size_t length, off_t offset) {
 
 int FaultedWrite(int fd, const void* bytes, std::size_t length, off_t offset) {
     const char* from = static_cast<const char*>(bytes);
-    const int planned = PlannedFault(true);
+    const int planned = PlannedFault(FileCall::Write);
     if (planned > 0)
         return planned;
     if (planned < 0) {
-        WriteLoop(fd, from, length / 2, offset);
+        const long torn = FileFaults.tornLength;
+        const std::size_t put =
+            torn < 0 ? length / 2 : std::min(length, static_cast<std::size_t>(torn));
+        WriteLoop(fd, from, put, offset);
         KillProcess();
     }
     return WriteLoop(fd, from, length, offset);
@@ -88,7 +93,7 @@ int TryPwriteAll(int fd, const void* bytes, std::size_t length, off_t offset) {
 }
 
 int TryPreadAll(int fd, void* bytes, std::size_t length, off_t offset) {
-    if (const int planned = PlannedFault(false))
+    if (const int planned = PlannedFault(FileCall::Read))
         return planned;
     char* to = static_cast<char*>(bytes);
     std::size_t done = 0;
@@ -107,7 +112,7 @@ int TryPreadAll(int fd, void* bytes, std::size_t length, off_t offset) {
 
 int TryOpen(const char* name, int flags, mode_t mode, int& fd) {
     fd = -1;
-    if (const int planned = PlannedFault(false))
+    if (const int planned = PlannedFault(FileCall::Open))
         return planned;
     for (;;) {
         fd = open(name, flags | O_CLOEXEC, mode);
@@ -119,7 +124,7 @@ int TryOpen(const char* name, int flags, mode_t mode, int& fd) {
 }
 
 int TryClose(int fd) {
-    if (const int planned = PlannedFault(false)) {
+    if (const int planned = PlannedFault(FileCall::Close)) {
         close(fd);  // a failed close has let the descriptor go all the same
         return planned;
     }
@@ -129,19 +134,19 @@ int TryClose(int fd) {
 }
 
 int TryFsync(int fd) {
-    if (const int planned = PlannedFault(false))
+    if (const int planned = PlannedFault(FileCall::Sync))
         return planned;
     return ErrnoOf(fsync(fd));
 }
 
 int TryFdatasync(int fd) {
-    if (const int planned = PlannedFault(false))
+    if (const int planned = PlannedFault(FileCall::Sync))
         return planned;
     return ErrnoOf(fdatasync(fd));
 }
 
 int TryFtruncate(int fd, off_t length) {
-    if (const int planned = PlannedFault(false))
+    if (const int planned = PlannedFault(FileCall::Truncate))
         return planned;
     for (;;) {
         if (ftruncate(fd, length) == 0)
@@ -152,43 +157,56 @@ int TryFtruncate(int fd, off_t length) {
 }
 
 int TryFstat(int fd, struct stat& info) {
-    if (const int planned = PlannedFault(false))
+    if (const int planned = PlannedFault(FileCall::Stat))
         return planned;
     return ErrnoOf(fstat(fd, &info));
 }
 
 int TryLstat(const char* name, struct stat& info) {
-    if (const int planned = PlannedFault(false))
+    if (const int planned = PlannedFault(FileCall::Stat))
         return planned;
     return ErrnoOf(lstat(name, &info));
 }
 
 int TryRename(const char* from, const char* to) {
-    if (const int planned = PlannedFault(false))
+    if (const int planned = PlannedFault(FileCall::Rename))
         return planned;
     return ErrnoOf(rename(from, to));
 }
 
 int TryLink(const char* from, const char* to) {
-    if (const int planned = PlannedFault(false))
+    if (const int planned = PlannedFault(FileCall::Link))
         return planned;
     return ErrnoOf(link(from, to));
 }
 
 int TryUnlink(const char* name) {
-    if (const int planned = PlannedFault(false))
+    if (const int planned = PlannedFault(FileCall::Unlink))
         return planned;
     return ErrnoOf(unlink(name));
 }
 
 int TryMakeDirectory(const char* name, mode_t mode) {
-    if (const int planned = PlannedFault(false))
+    if (const int planned = PlannedFault(FileCall::MakeDirectory))
         return planned;
     return ErrnoOf(mkdir(name, mode));
 }
 
+int TryReadLink(const char* name, char* target, std::size_t size, std::size_t& length) {
+    length = 0;
+    if (const int planned = PlannedFault(FileCall::ReadLink))
+        return planned;
+    const ssize_t n = readlink(name, target, size);
+    if (n < 0)
+        return errno;
+    if (static_cast<std::size_t>(n) >= size)
+        return ENAMETOOLONG;
+    length = static_cast<std::size_t>(n);
+    return 0;
+}
+
 int TrySyncDirectory(const char* directory) {
-    if (const int planned = PlannedFault(false))
+    if (const int planned = PlannedFault(FileCall::Sync))
         return planned;
     const int fd = open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -196,6 +214,16 @@ int TrySyncDirectory(const char* directory) {
     const int error = ErrnoOf(fsync(fd));
     close(fd);
     return error;
+}
+
+std::uint64_t ContentChecksum(const void* bytes, std::size_t length) {
+    const auto* from = static_cast<const std::uint8_t*>(bytes);
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (std::size_t i = 0; i < length; ++i) {
+        hash ^= from[i];
+        hash *= 1099511628211ULL;
+    }
+    return hash;
 }
 
 // ---- Throwing wrappers ----

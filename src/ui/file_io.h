@@ -19,6 +19,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 // ---- Faults a test plants ----
@@ -30,12 +31,31 @@ enum class FileFault {
     Tear,   // a write puts half its bytes and the process is killed; any other call: Crash
 };
 
+// The kinds of call, so a plan can count one kind only ("the second close").
+enum class FileCall {
+    Any,
+    Open,
+    Close,
+    Read,
+    Write,
+    Sync,  // fsync, fdatasync and the flush of a directory
+    Truncate,
+    Stat,
+    Rename,
+    Link,
+    Unlink,
+    ReadLink,
+    MakeDirectory,
+};
+
 struct FileFaultPlan {
     FileFault fault = FileFault::None;
-    long at = 0;              // the counted call (1, 2, ...) that goes wrong
-    int error = 0;            // the errno of FileFault::Fail
-    bool persistent = false;  // Fail: every call from `at` on fails, not only that one
-    long calls = 0;           // calls counted so far
+    long at = 0;                    // the counted call (1, 2, ...) that goes wrong
+    int error = 0;                  // the errno of FileFault::Fail
+    bool persistent = false;        // Fail: every call from `at` on fails, not only that one
+    long calls = 0;                 // calls counted so far
+    long tornLength = -1;           // Tear: the bytes the torn write puts (-1: half of them)
+    FileCall only = FileCall::Any;  // the kind of call counted
 };
 
 // Written by tests only; counted by every core call.
@@ -59,9 +79,15 @@ int TryRename(const char* from, const char* to);
 int TryLink(const char* from, const char* to);
 int TryUnlink(const char* name);
 int TryMakeDirectory(const char* name, mode_t mode);
+// The target a symbolic link names, as a text of `length` bytes in `target` (not terminated).
+int TryReadLink(const char* name, char* target, std::size_t size, std::size_t& length);
 // Opens the directory, flushes it (names made, renamed or removed in it reach the disk) and
 // closes it.
 int TrySyncDirectory(const char* directory);
+
+// The FNV-1a checksum by which a small record of the program's own (the journal, the purge's
+// intent) proves that it was written whole.
+std::uint64_t ContentChecksum(const void* bytes, std::size_t length);
 
 // ---- Throwing wrappers: `name` is the file as the failure line shows it ----
 
