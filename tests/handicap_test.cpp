@@ -1,6 +1,7 @@
 // The handicap calculation and the record screen, called directly on a framed screen.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -123,6 +124,9 @@ TEST(HandicapCalculation, WorkedExamplesStoredAndShown) {
         GolferRecord record = MakeGolfer("SMITH");
         SetField(record.TotalScores, c.totalScores);
         record.Handicap = 99.0f;
+        // The core alone, from the rounds and the count as the record holds it.
+        EXPECT_EQ(static_cast<double>(HandicapOf(ScoreHistory, TotalScoresValue(record))),
+                  c.stored);
         FreshScreen();
         ComputeHandicap(record);
         EXPECT_EQ(static_cast<double>(record.Handicap), c.stored);
@@ -156,8 +160,9 @@ TEST(HandicapCalculation, OrderOfTheRoundsDoesNotChangeTheResult) {
     LoadRounds(rounds);
     GolferRecord first = MakeGolfer("A", "", "", "", rounds);
     CalculateHandicap(first);
+    const std::array<float, 21> sorted = SortedDifferentials(ScoreHistory, 12);
     for (int i = 1; i < 12; ++i)
-        EXPECT_LE(Differential[i], Differential[i + 1]) << i;
+        EXPECT_LE(sorted[i], sorted[i + 1]) << i;
     for (const auto& order : {reversed, rotated}) {
         LoadRounds(order);
         GolferRecord other = MakeGolfer("A", "", "", "", order);
@@ -166,9 +171,10 @@ TEST(HandicapCalculation, OrderOfTheRoundsDoesNotChangeTheResult) {
     }
     // The four lowest: 69.5 at slope 0 gives 7.5; 78 at 68.25 and slope 110 gives 10.0159...;
     // the three 80s at 70.5 and slope 113 give 9.5 each.
-    EXPECT_EQ(Differential[1], 7.5f);
-    EXPECT_EQ(Differential[2], 9.5f);
-    EXPECT_EQ(Differential[4], 9.5f);
+    EXPECT_EQ(sorted[1], 7.5f);
+    EXPECT_EQ(sorted[2], 9.5f);
+    EXPECT_EQ(sorted[4], 9.5f);
+    EXPECT_EQ(sorted[13], 0.0f);  // past the rounds counted
 }
 
 TEST(HandicapCalculation, DamagedRoundsNeverStopTheCalculation) {

@@ -10,19 +10,20 @@
 #include <array>
 
 #include "store/golfer_record.h"
+#include "store/score_history.h"
 
 // Lowest differentials averaged for a number of rounds on record: 0 below 5 rounds, then 1 for
 // 5 or 6, 2 for 7 or 8, ... 6 for 15 or 16, 7 for 17, 8 for 18, 9 for 19, 10 for 20 and above.
 int DifferentialsUsed(long rounds);
 
-// Working arrays of the calculation, slots 1..20, kept between calls. The differentials are
-// sorted in place, so after a call their order no longer matches the rounds.
-extern std::array<float, 21> RoundDifference;  // score - course rating
-extern std::array<float, 21> Differential;
+// The differentials of rounds 1..n of the history (n the count, at most 20) in ascending order in
+// slots 1..n; every other slot is zero. Equal differentials keep the order of their rounds.
+std::array<float, 21> SortedDifferentials(const ScoreHistoryArrays& rounds, long count);
+// The handicap of rounds 1..n of the history, n the count of rounds on record capped at 20.
+float HandicapOf(const ScoreHistoryArrays& rounds, long count);
 
-// Computes the handicap from ScoreHistory slots 1..n (n read from TotalScores, at most 20),
-// stores it in Handicap, rewrites TotalScores as the capped count, then clears the work area
-// and draws the record. The file is not written.
-void ComputeHandicap(GolferRecord& record);
-// The same calculation without the screen: stores Handicap and the capped TotalScores.
+// The handicap of the golfer's rounds in ScoreHistory, with n read from TotalScores: stores it
+// in Handicap and rewrites TotalScores as the capped count. The file is not written.
 void CalculateHandicap(GolferRecord& record);
+// The same, then the work area cleared and the record drawn.
+void ComputeHandicap(GolferRecord& record);

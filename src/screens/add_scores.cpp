@@ -6,7 +6,6 @@
 #include "handicap/show_record.h"
 #include "screens/save_choice.h"
 #include "shell/wait_key.h"
-#include "store/data_file.h"
 #include "store/key_index.h"
 #include "store/score_history.h"
 #include "ui/line_writer.h"
@@ -43,10 +42,9 @@ void AskNewRound() {
 }
 
 // The handicap rests on the 20 rounds held, but TotalScores keeps counting every round ever
-// posted, so the capped count the calculation stores is replaced by the running one.
+// posted: the running count, not the capped one, goes into the record.
 void CompleteRecord(GolferRecord& record, long runningCount) {
-    SetTotalScores(record, runningCount);
-    ComputeHandicap(record);
+    record.Handicap = HandicapOf(ScoreHistory, runningCount);
     SetTotalScores(record, runningCount);
     PackRounds(record);
     ShowRecord(record);
@@ -60,12 +58,12 @@ bool AskToSave(const GolferRecord& record) {
     WaitKeyWithClock();
     const SaveChoice choice = SaveChoiceOfLastKey();
     if (choice == SaveChoice::Save)
-        WriteRecord(KeyIndex[static_cast<std::size_t>(IndexPos)].recordNumber, record);
+        WriteIndexedRecord(record);
     return choice != SaveChoice::Quit;
 }
 
-bool AnotherRoundWanted(const GolferRecord& record) {
-    ShowRecord(record);  // also blanks rows 21 to 23
+bool AnotherRoundWanted() {
+    ClearRegion(21, 23, 1, 80);  // the record above is the one just drawn
     WriteAt(21, 7, "Enter another Score ? (Y/N)");
     WaitKeyWithClock();
     return LastKey != "N" && LastKey != KeyEsc;
@@ -84,5 +82,5 @@ void AddScores(GolferRecord& record) {
         CompleteRecord(record, runningCount);
         if (!AskToSave(record))
             return;
-    } while (AnotherRoundWanted(record));
+    } while (AnotherRoundWanted());
 }

@@ -9,7 +9,6 @@
 #include "screens/change_record.h"
 #include "screens/correct_scores.h"
 #include "shell/wait_key.h"
-#include "store/data_file.h"
 #include "store/key_index.h"
 #include "ui/line_writer.h"
 #include "ui/prompt_input.h"
@@ -166,6 +165,6 @@ void ToggleMark(GolferRecord& record) {
     } else {
         return;
     }
-    WriteRecord(KeyIndex[static_cast<std::size_t>(IndexPos)].recordNumber, record);
+    WriteIndexedRecord(record);
     ShowRecord(record);
 }

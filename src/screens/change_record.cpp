@@ -12,7 +12,6 @@
 #include "handicap/show_record.h"
 #include "screens/save_choice.h"
 #include "shell/wait_key.h"
-#include "store/data_file.h"
 #include "store/key_index.h"
 #include "ui/line_writer.h"
 #include "ui/platform.h"
@@ -93,9 +92,8 @@ void ChangeOtherField(GolferRecord& record, int field) {
 // once, which is sorted again, so the next duplicate check, prefix search and page through
 // the club know the new key; IndexPos follows the golfer to its new place.
 void SaveRecord(const GolferRecord& record) {
-    IndexEntry& entry = KeyIndex[static_cast<std::size_t>(IndexPos)];
-    WriteRecord(entry.recordNumber, record);
-    if (entry.keyName != record.KeyName)
+    WriteIndexedRecord(record);
+    if (KeyIndex[static_cast<std::size_t>(IndexPos)].keyName != record.KeyName)
         IndexPos = ChangeIndexKey(IndexPos, record.KeyName);
 }
 

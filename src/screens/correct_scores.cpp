@@ -18,7 +18,6 @@
 #include "handicap/show_record.h"
 #include "screens/save_choice.h"
 #include "shell/wait_key.h"
-#include "store/data_file.h"
 #include "store/key_index.h"
 #include "store/score_history.h"
 #include "ui/line_writer.h"
@@ -174,7 +173,7 @@ void CorrectionPass(GolferRecord& record) {
 void SaveWithNewHandicap(GolferRecord& record) {
     UnpackRounds(record);
     ComputeHandicap(record);
-    WriteRecord(KeyIndex[static_cast<std::size_t>(IndexPos)].recordNumber, record);
+    WriteIndexedRecord(record);
     WaitKeyWithClock();
 }
 

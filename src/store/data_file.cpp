@@ -285,10 +285,6 @@ void CloseDataFile() {
     trailingBytes.clear();
 }
 
-bool DataFileIsOpen() {
-    return dataFd >= 0;
-}
-
 void ClearRecordJournal() {
     if (journalFd >= 0)
         ClearJournal();

@@ -52,7 +52,6 @@ std::string BesideDataFile(const DataFilePlace& place, const char* name);
 void OpenDataFile();
 // Closes "Scores.Ran" and removes an empty journal.
 void CloseDataFile();
-bool DataFileIsOpen();
 // Empties the journal and flushes it; a purge calls this before it renumbers the records.
 void ClearRecordJournal();
 // Whole records in the file.

@@ -140,6 +140,10 @@ void LoadIndexedRecord(long pos, GolferRecord& record) {
     IndexPos = pos;
 }
 
+void WriteIndexedRecord(const GolferRecord& record) {
+    WriteRecord(KeyIndex[static_cast<std::size_t>(IndexPos)].recordNumber, record);
+}
+
 bool FindKeyPrefix(std::string_view prefix, GolferRecord& record) {
     long lo = 1;
     long hi = RecordCount;

@@ -47,6 +47,9 @@ bool FindExactKey(std::string_view key, GolferRecord& record);
 long ExactKeyPosition(std::string_view key);
 // Reads the golfer of index position pos into the record and makes pos the IndexPos.
 void LoadIndexedRecord(long pos, GolferRecord& record);
+// Writes the record under the record number of position IndexPos: a changed golfer goes back
+// to the place it was read from.
+void WriteIndexedRecord(const GolferRecord& record);
 
 // The key of position pos with trailing blanks removed.
 std::string IndexKey(long pos);

@@ -62,10 +62,6 @@ std::string ScreenRowText(int row) {
     return text;
 }
 
-std::uint8_t ScreenCell(int row, int column) {
-    return Screen.cells[row - 1][column - 1];
-}
-
 void MarkWholeScreenChanged() {
     Screen.rowChanged.fill(true);
     Screen.cursorChanged = true;

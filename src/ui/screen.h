@@ -42,7 +42,5 @@ void PutScreenChar(std::uint8_t ch);
 // Row r (1..25) as its 80 bytes, and with trailing blanks removed (tests compare these).
 std::string ScreenRowBytes(int row);
 std::string ScreenRowText(int row);
-// The cell at (row, column).
-std::uint8_t ScreenCell(int row, int column);
 // Marks every row as changed, so the next render repaints them all (after a resize).
 void MarkWholeScreenChanged();
