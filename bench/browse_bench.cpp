@@ -22,10 +22,10 @@
 #include "store/data_file.h"
 #include "store/golfer_record.h"
 #include "store/key_index.h"
+#include "ui/offscreen_terminal.h"
 #include "ui/platform.h"
 #include "ui/screen.h"
 #include "ui/screen_toolkit.h"
-#include "ui/terminal.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <cstddef>
 
+#include "ui/offscreen_terminal.h"
 #include "ui/screen.h"
-#include "ui/terminal.h"
 
 // Renders `after` over `before` (a full repaint of `after` when `full` is set) on every
 // iteration, and reports the bytes of one render as the counter "bytes".

@@ -1,19 +1,24 @@
-// Keys as the screens receive them: first the typed characters alone, then whole byte sequences
-// as a terminal sends them, fed through a pseudo-terminal into the live terminal layer.
+// Keys as the screens receive them. First the decoder alone, fed byte strings as a terminal
+// sends them (split across reads as they may be), against the real terminfo entries; then the
+// live terminal layer on a pseudo-terminal, reading what the test writes into its master side.
 #include "ui/key_decode.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "ui/code_set.h"
 #include "ui/platform.h"
+#include "ui/screen.h"
 #include "ui/terminal.h"
 
 namespace {
@@ -32,9 +37,23 @@ std::string Visible(const std::string& key) {
     return "\"" + shown + "\"";
 }
 
+const std::string Bell = "<bell>";
+const std::string Esc = "\x1b";
+
+std::string Shown(const KeyEvent& event) {
+    return event.kind == KeyEventKind::Bell ? Bell : Visible(event.key);
+}
+
+std::vector<std::string> Shown(const std::vector<std::string>& keys) {
+    std::vector<std::string> shown;
+    for (const auto& key : keys)
+        shown.push_back(key == Bell ? Bell : Visible(key));
+    return shown;
+}
+
 struct TypedCase {
     char32_t typed;
-    std::string key;
+    std::string key;  // Bell for the bell, "" for no key at all
     const char* why;
 };
 
@@ -54,21 +73,248 @@ TEST(KeyDecode, TypedCharactersBecomePcKeys) {
         {U'\u00D1', "\xa5", "N tilde is byte 165"},
         {U'\u00BD', "\xab", "one half is byte 171"},
         {U'\u00A0', "\xff", "no-break space is byte 255"},
+        {U'\u00D8', "O", "O stroke as its plain letter"},
+        {U'\u00F8', "o", "o stroke as its plain letter"},
+        {U'\u0142', "l", "l stroke as its plain letter"},
+        {U'\u015A', "S", "S acute as its plain letter"},
+        {U'\u0151', "\x94", "o double acute as the o umlaut code page 437 has"},
+        {U'\u0170', "\x9a", "U double acute as the U umlaut"},
+        {U'\u00C0', "A", "A grave, which code page 437 lacks in upper case"},
+        {U'\u0219', "s", "Romanian s comma"},
         {0, "", "a lone NUL would read as half an extended key"},
-        {U'\u266A', "", "the note glyph of byte 13 must not act as Enter"},
-        {U'\u263A', "", "the face glyph of byte 1"},
-        {U'\u2302', "", "the house glyph of byte 127 must not act as Backspace"},
-        {U'\u20AC', "", "the euro sign is not in code page 437"},
-        {U'\u0085', "", "a C1 control"},
-        {U'\U0001F600', "", "an emoji"},
+        {U'\u0085', "", "a C1 control is no key"},
+        {U'\u0308', "", "a combining diaeresis after its letter"},
+        {U'\u266A', Bell, "the note glyph of byte 13 must not act as Enter"},
+        {U'\u263A', Bell, "the face glyph of byte 1"},
+        {U'\u2302', Bell, "the house glyph of byte 127 must not act as Backspace"},
+        {U'\u20AC', Bell, "the euro sign is not in code page 437"},
+        {U'\u00DE', Bell, "thorn has no plain letter"},
+        {U'\U0001F600', Bell, "an emoji"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Visible(KeyTextForTypedCharacter(c.typed)), Visible(c.key)) << c.why;
+        const KeyEvent event = KeyForTypedCharacter(c.typed);
+        const std::string expected = c.key.empty() ? Visible("") : Shown({c.key})[0];
+        EXPECT_EQ(event.kind == KeyEventKind::None ? Visible("") : Shown(event), expected) << c.why;
     }
 }
 
-// The live terminal layer on a pseudo-terminal: the test writes what a terminal's keyboard would
-// send into the master side and reads the keys back through TerminalPollKey.
+// One read of the terminal: its bytes, and when it came (milliseconds).
+struct Read {
+    int atMs;
+    std::string bytes;
+};
+
+// Reads a few milliseconds apart, well within the Esc delay.
+std::vector<Read> Reads(std::initializer_list<std::string> chunks) {
+    std::vector<Read> reads;
+    int at = 1000;
+    for (const auto& chunk : chunks) {
+        reads.push_back({at, chunk});
+        at += 5;
+    }
+    return reads;
+}
+
+// Feeds the reads as the terminal layer does, taking every key after each read, then once more
+// long after the last one, when every held byte must have been decided.
+std::vector<std::string> Decode(KeyDecoder decoder, const std::vector<Read>& reads) {
+    std::vector<std::string> keys;
+    const auto take = [&](std::int64_t nowMs) {
+        for (KeyEvent event; (event = NextKeyEvent(decoder, nowMs)).kind != KeyEventKind::None;)
+            keys.push_back(Shown(event));
+    };
+    std::int64_t last = 0;
+    for (const Read& read : reads) {
+        FeedKeyBytes(decoder, read.bytes, read.atMs);
+        take(read.atMs);
+        last = read.atMs;
+    }
+    take(last + 10000);
+    return keys;
+}
+
+struct DecodeCase {
+    std::vector<Read> reads;
+    std::vector<std::string> keys;
+    const char* what;
+};
+
+void ExpectDecoded(const KeyDecoder& decoder, const std::vector<DecodeCase>& cases) {
+    for (const auto& c : cases) {
+        EXPECT_EQ(Decode(decoder, c.reads), Shown(c.keys)) << c.what;
+    }
+}
+
+KeyDecoder DecoderFor(const char* termType, const CodeSet& codeSet = Utf8CodeSet()) {
+    KeyTable table = KeyTableForTerminalType(termType);
+    EXPECT_FALSE(table.empty()) << "no terminfo entry for " << termType;
+    return MakeKeyDecoder(std::move(table), codeSet);
+}
+
+std::string Alt(std::uint8_t scanCode) {
+    return ExtendedKey(scanCode);
+}
+
+TEST(KeyDecode, XtermKeysRepliesAndUnknownSequences) {
+    const std::string longString = "\x1b]" + std::string(StringSequenceMaxBytes + 1, 'x');
+    ExpectDecoded(
+        DecoderFor("xterm-256color"),
+        {
+            {Reads({"\x1b[5~"}), {ExtendedKey(73)}, "PgUp"},
+            {Reads({"\x1b[6~"}), {ExtendedKey(81)}, "PgDn"},
+            {Reads({"\x1bOA", "\x1bOB", "\x1bOD", "\x1bOC"}),
+             {ExtendedKey(72), ExtendedKey(80), ExtendedKey(75), ExtendedKey(77)},
+             "the arrows"},
+            {Reads({"\x1b[A"}), {ExtendedKey(72)}, "Up in the normal cursor-key mode"},
+            {Reads({"\x1bOH", "\x1bOF"}), {ExtendedKey(71), ExtendedKey(79)}, "Home and End"},
+            {Reads({"\x1b[2~\x1b[3~"}), {ExtendedKey(82), ExtendedKey(83)}, "Ins, Del in one read"},
+            {Reads({"\x1bOP", "\x1b[21~", "\x1b[23~", "\x1b[24~"}),
+             {ExtendedKey(59), ExtendedKey(68), ExtendedKey(133), ExtendedKey(134)},
+             "F1 F10 F11 F12"},
+            {Reads({"\x1b[", "5~"}), {ExtendedKey(73)}, "PgUp split after the CSI"},
+            {Reads({"\x1b", "[6~"}), {ExtendedKey(81)}, "PgDn split after the Esc"},
+            {Reads({"\x1bO", "B"}), {ExtendedKey(80)}, "Down split after the SS3"},
+            {Reads({"\x1b[?64;1;2;6;9;15;18;21;22c"}), {}, "device attributes reply"},
+            {Reads({"\x1b[?64;1;2;6;", "9;15;18;21;22c", "a"}), {"a"}, "a split reply, then a key"},
+            {Reads({"\x1b[12;40R"}), {}, "cursor position report"},
+            {Reads({"\x1b[I", "\x1b[O"}), {}, "focus in and out"},
+            {Reads({"\x1b[99~"}), {}, "a sequence the entry does not know"},
+            {Reads({"\x1b[1;5A", "\x1b[5;3~"}), {}, "modified keys the PC table has no text for"},
+            {Reads({"\x1b[>0;276;0c", "q"}), {"q"}, "secondary attributes, then a key"},
+            {Reads({"\x1b]11;rgb:0000/0000/0000\x1b\\", "q"}), {"q"}, "OSC ended by ST"},
+            {Reads({"\x1b]11;rgb:0000/", "0000/0000\x07", "q"}), {"q"}, "OSC ended by BEL, split"},
+            {Reads({"\x1b]11;rgb:0000/0000/0000\x1b", "\\q"}), {"q"}, "ST split across reads"},
+            {Reads({"\x1bP1+r696e64=5c45\x1b\\"}), {}, "DCS reply"},
+            {Reads({"\x1b_Gi=1;OK\x1b\\", "\x1b^pm\x1b\\", "\x1bXsos\x1b\\"}), {}, "APC, PM, SOS"},
+            {{{0, "\x1b]0;never ended"}, {1500, "z"}}, {"z"}, "a string given up after a second"},
+            {Reads({longString, "k"}), {"k"}, "a string given up after 64 KiB"},
+            {Reads({"\x1bx"}), {Alt(45)}, "Alt+x"},
+            {Reads({"\x1b"
+                    "b",
+                    "\x1bq", "\x1bp", "\x1bm",
+                    "\x1b"
+                    "a"}),
+             {Alt(48), Alt(16), Alt(25), Alt(50), Alt(30)},
+             "Alt with letters of each row"},
+            {Reads({"\x1b"
+                    "1",
+                    "\x1b"
+                    "9",
+                    "\x1b"
+                    "0"}),
+             {Alt(120), Alt(128), Alt(129)},
+             "Alt+digits"},
+            {Reads({"\x1bQ"}), {Alt(16)}, "Alt+Shift+q"},
+            {Reads({"\x1bO"}), {}, "ESC O is never Alt+O"},
+            {Reads({"\x1b"}), {Esc}, "a lone Esc after the Esc delay"},
+            {{{0, "\x1b"}, {300, "x"}}, {Esc, "x"}, "Esc, then x after the delay"},
+            {Reads({"\x1b\x1b"}), {Esc, Esc}, "Esc twice"},
+            {Reads({"\x1b\r"}), {Esc, "\r"}, "Esc, then Enter"},
+            {Reads({"\x1b(B", "\x1b=",
+                    "\x1b"
+                    "7"}),
+             {Alt(126)},
+             "charset and keypad sequences"},
+            {Reads({"\r", "\n", "\x7f", "\x08", "\t", "\x01"}),
+             {"\r", "\r", "\b", "\b", "\t", "\x01"},
+             "control keys"},
+            {Reads({std::string("a\0b", 3)}), {"a", "b"}, "a NUL between keys"},
+        });
+}
+
+TEST(KeyDecode, TypedTextInUtf8) {
+    ExpectDecoded(DecoderFor("xterm-256color"),
+                  {
+                      {Reads({"abc"}), {"a", "b", "c"}, "letters"},
+                      {Reads({"\xc3\xa9"}), {"\x82"}, "e acute"},
+                      {Reads({"\xc3", "\xa9"}), {"\x82"}, "e acute split across reads"},
+                      {Reads({"S\xc3\xb8ren \xc3\x98"
+                              "deg\xc3\xa5rd"}),
+                       {"S", "o", "r", "e", "n", " ", "O", "d", "e", "g", "\x86", "r", "d"},
+                       "Soren Odegard as code page 437 has it"},
+                      {Reads({"\xc5\x82\xc5\x9a\xc5\x91"}),
+                       {"l", "S", "\x94"},
+                       "l stroke, S acute, o double acute"},
+                      {Reads({"o\xcc\x88"}), {"o"}, "a decomposed o umlaut stays a plain o"},
+                      {Reads({"\xe2\x82\xac"
+                              "b"}),
+                       {Bell, "b"},
+                       "the euro sign rings the bell"},
+                      {Reads({"\xff"
+                              "b",
+                              "\xc3"
+                              "b"}),
+                       {"b", "b"},
+                       "malformed bytes are no keys"},
+                  });
+}
+
+CodeSet Latin1() {
+    CodeSet codeSet = AsciiCodeSet();
+    for (int byte = 0xA0; byte < 256; ++byte)
+        codeSet.characters[byte] = static_cast<char32_t>(byte);
+    return codeSet;
+}
+
+TEST(KeyDecode, TypedTextInLatin1AndAscii) {
+    ExpectDecoded(DecoderFor("xterm-256color", Latin1()),
+                  {
+                      {Reads({"\xe9"}), {"\x82"}, "e acute is one byte"},
+                      {Reads({"S\xf8ren"}), {"S", "o", "r", "e", "n"}, "o stroke as o"},
+                      {Reads({"\xde"}), {Bell}, "thorn rings the bell"},
+                      {Reads({"\x9b"
+                              "5~"}),
+                       {"5", "~"},
+                       "a C1 byte is no key"},
+                      {Reads({"\x1b[5~"}), {ExtendedKey(73)}, "the sequences are the same"},
+                  });
+    ExpectDecoded(
+        DecoderFor("xterm-256color", AsciiCodeSet()),
+        {
+            {Reads({"\xc3\xa9q"}), {Bell, Bell, "q"}, "no byte above 0x7F is a character"},
+        });
+}
+
+TEST(KeyDecode, LinuxConsoleKeysMatchLongestFirst) {
+    ExpectDecoded(
+        DecoderFor("linux"),
+        {
+            {Reads({"\x1b[[A"}), {ExtendedKey(59)}, "F1 is ESC [ [ A"},
+            {Reads({"\x1b[[E"}), {ExtendedKey(63)}, "F5"},
+            {Reads({"\x1b[", "[B"}), {ExtendedKey(60)}, "F2 split"},
+            {Reads({"\x1b[1~", "\x1b[4~"}), {ExtendedKey(71), ExtendedKey(79)}, "Home and End"},
+            {Reads({"\x1b[A"}), {ExtendedKey(72)}, "Up"},
+        });
+    // Under an entry that does not know it, the general grammar ends the sequence at ESC [ [.
+    ExpectDecoded(DecoderFor("xterm-256color"), {{Reads({"\x1b[[A"}), {"A"}, "F1 unknown"}});
+}
+
+TEST(KeyDecode, HeldBytesSayHowLongTheyMayWait) {
+    KeyDecoder decoder = DecoderFor("xterm-256color");
+    EXPECT_EQ(KeyDecoderWaitMs(decoder, 0), -1) << "nothing held";
+    FeedKeyBytes(decoder, "\x1b", 1000);
+    EXPECT_EQ(NextKeyEvent(decoder, 1000).kind, KeyEventKind::None);
+    EXPECT_EQ(KeyDecoderWaitMs(decoder, 1040), EscDelayMs - 40);
+    EXPECT_EQ(Shown(NextKeyEvent(decoder, 1000 + EscDelayMs)), Visible(Esc));
+    FeedKeyBytes(decoder, "\x1b]0;", 2000);
+    EXPECT_EQ(NextKeyEvent(decoder, 2000).kind, KeyEventKind::None);
+    EXPECT_EQ(KeyDecoderWaitMs(decoder, 2200), StringSequenceMaxMs - 200) << "an open string";
+}
+
+TEST(KeyDecode, KeyTableIsLongestFirstWithTheCursorKeyTwins) {
+    const KeyTable table =
+        SortedKeyTable({{"\x1bOA", "up"}, {"\x7f", "bs"}, {"\x1b[[A", "f1"}, {"\x1b[B", "down"}});
+    std::vector<std::string> order;
+    for (const auto& entry : table)
+        order.push_back(Visible(entry.bytes) + "=" + entry.key);
+    EXPECT_EQ(order,
+              (std::vector<std::string>{Visible("\x1b[[A") + "=f1", Visible("\x1bOA") + "=up",
+                                        Visible("\x1b[A") + "=up", Visible("\x1b[B") + "=down",
+                                        Visible("\x1bOB") + "=down"}));
+}
+
+// ---- the live terminal layer on a pseudo-terminal ----
+
 class TerminalKeys : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -78,10 +324,7 @@ class TerminalKeys : public ::testing::Test {
         ASSERT_EQ(unlockpt(master_), 0);
         slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
         ASSERT_GE(slave_, 0);
-        winsize size{};
-        size.ws_row = 25;
-        size.ws_col = 80;
-        ASSERT_EQ(ioctl(slave_, TIOCSWINSZ, &size), 0);
+        Resize(80, 25);
         const int flags = fcntl(master_, F_GETFL);
         fcntl(master_, F_SETFL, flags | O_NONBLOCK);
         std::string why;
@@ -97,16 +340,28 @@ class TerminalKeys : public ::testing::Test {
             close(slave_);
         if (master_ >= 0)
             close(master_);
+        Platform.stopRequested = false;
+    }
+
+    // The terminal window takes a new size; the program hears of it as from the terminal.
+    void Resize(int columns, int rows) {
+        winsize size{};
+        size.ws_row = static_cast<unsigned short>(rows);
+        size.ws_col = static_cast<unsigned short>(columns);
+        ASSERT_EQ(ioctl(slave_, TIOCSWINSZ, &size), 0);
+        if (started_)
+            raise(SIGWINCH);
     }
 
     void Press(const std::string& bytes) {
         ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
 
-    // The next key, waiting as the program waits (a few rounds: the bytes are already sent).
+    // The next key, waiting as the program waits (a few rounds: the bytes are already sent, and
+    // a lone Esc needs the Esc delay).
     std::string NextKey() {
         for (int round = 0; round < 5; ++round) {
-            Drain();
+            output_ += Drain();
             const std::string key = TerminalPollKey();
             if (!key.empty())
                 return key;
@@ -115,62 +370,54 @@ class TerminalKeys : public ::testing::Test {
         return "";
     }
 
-    // Empties what the terminal layer wrote, so the pseudo-terminal never fills up.
-    void Drain() {
+    // What the terminal layer wrote, emptied so the pseudo-terminal never fills up.
+    std::string Drain() {
+        std::string bytes;
         char buffer[4096];
-        while (master_ >= 0 && read(master_, buffer, sizeof buffer) > 0) {
-        }
+        ssize_t got = 0;
+        while (master_ >= 0 && (got = read(master_, buffer, sizeof buffer)) > 0)
+            bytes.append(buffer, static_cast<std::size_t>(got));
+        return bytes;
     }
 
     int master_ = -1;
     int slave_ = -1;
     bool started_ = false;
-};
-
-struct SequenceCase {
-    std::string sent;
-    std::string key;
-    const char* what;
+    std::string output_;  // what the terminal layer sent while the test waited for keys
 };
 
 TEST_F(TerminalKeys, TerminalSequencesBecomeOneKeyEach) {
-    const std::vector<SequenceCase> cases = {
-        {"\x1b[5~", ExtendedKey(73), "PgUp"},
-        {"\x1b[6~", ExtendedKey(81), "PgDn"},
-        {"\x1bOA", ExtendedKey(72), "Up"},
-        {"\x1bOB", ExtendedKey(80), "Down"},
-        {"\x1bOD", ExtendedKey(75), "Left"},
-        {"\x1bOC", ExtendedKey(77), "Right"},
-        {"\x1bOH", ExtendedKey(71), "Home"},
-        {"\x1bOF", ExtendedKey(79), "End"},
-        {"\x1b[2~", ExtendedKey(82), "Ins"},
-        {"\x1b[3~", ExtendedKey(83), "Del"},
-        {"\x1bOP", ExtendedKey(59), "F1"},
-        {"\x1b[21~", ExtendedKey(68), "F10"},
-        {"\x1b[23~", ExtendedKey(133), "F11"},
-        {"\x1b[24~", ExtendedKey(134), "F12"},
-        {"\r", "\r", "Enter"},
-        {"\n", "\r", "Ctrl-J as Enter"},
-        {"\x7f", "\b", "Backspace as DEL"},
-        {"\x08", "\b", "Backspace as BS"},
-        {"\xc3\xa9", "\x82", "e acute in UTF-8"},
-        {"q", "q", "an ordinary letter"},
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"\x1b[5~", ExtendedKey(73)},
+        {"\x1bOA", ExtendedKey(72)},
+        {"\x1bOP", ExtendedKey(59)},
+        {"\r", "\r"},
+        {"\x7f", "\b"},
+        {"\xc3\xa9", "\x82"},
+        {"\x1bx", ExtendedKey(45)},
+        {"q", "q"},
     };
-    for (const auto& c : cases) {
-        Press(c.sent);
-        EXPECT_EQ(Visible(NextKey()), Visible(c.key)) << c.what;
+    for (const auto& [sent, key] : cases) {
+        Press(sent);
+        EXPECT_EQ(Visible(NextKey()), Visible(key)) << Visible(sent);
     }
     EXPECT_EQ(TerminalPollKey(), "") << "nothing is left behind";
 }
 
-TEST_F(TerminalKeys, LoneEscIsToldFromAnEscapeSequence) {
+TEST_F(TerminalKeys, KeypadModeIsSetSoTheCursorKeysMatchTheEntry) {
+    EXPECT_NE(Drain().find("\x1b[?1h\x1b="), std::string::npos) << "smkx sent at start";
+    StopTerminal();
+    started_ = false;
+    EXPECT_NE(Drain().find("\x1b[?1l\x1b>"), std::string::npos) << "rmkx sent at the end";
+}
+
+TEST_F(TerminalKeys, RepliesAndUnknownSequencesGiveNoKey) {
+    Press(
+        "\x1b[?64;1;2;6;9;15;18;21;22c\x1b[12;40R\x1b[99~\x1b]11;rgb:0/0/0\x07"
+        "a");
+    EXPECT_EQ(Visible(NextKey()), Visible("a"));
     Press("\x1b");
-    EXPECT_EQ(Visible(NextKey()), Visible("\x1b"));
-    // Esc followed by a letter that makes no sequence: both keys arrive, in order, even though
-    // the letter was already read into ncurses' buffer when the Esc was recognised.
-    Press("\x1bx");
-    EXPECT_EQ(Visible(NextKey()), Visible("\x1b"));
-    EXPECT_EQ(Visible(NextKey()), Visible("x"));
+    EXPECT_EQ(Visible(NextKey()), Visible("\x1b")) << "a lone Esc after the Esc delay";
 }
 
 TEST_F(TerminalKeys, KeysTypedAheadComeOutInOrder) {
@@ -181,12 +428,37 @@ TEST_F(TerminalKeys, KeysTypedAheadComeOutInOrder) {
     EXPECT_EQ(Visible(NextKey()), Visible("\r"));
 }
 
-TEST_F(TerminalKeys, CharactersWithoutAByteAreSkipped) {
-    // A euro sign (no code page 437 byte) then a letter: the letter is the next key.
+TEST_F(TerminalKeys, ACharacterWithoutALetterRingsTheBell) {
+    Drain();
     Press(
         "\xe2\x82\xac"
         "b");
     EXPECT_EQ(Visible(NextKey()), Visible("b"));
+    output_ += Drain();
+    EXPECT_NE(output_.find('\a'), std::string::npos) << "the bell for the euro sign";
+}
+
+TEST_F(TerminalKeys, KeysWhileTheSizeNoticeShowsAreDroppedWithTheBell) {
+    Resize(60, 20);
+    TerminalPresent();
+    EXPECT_NE(Drain().find("Fairlow needs a terminal"), std::string::npos);
+    Press("d");
+    EXPECT_EQ(Visible(NextKey()), Visible("")) << "not acted on while the screen is hidden";
+    EXPECT_NE(output_.find('\a'), std::string::npos) << "the bell says the key was dropped";
+    Resize(80, 25);
+    Press("d");
+    EXPECT_EQ(Visible(NextKey()), Visible("d")) << "acted on once the screen shows";
+}
+
+TEST_F(TerminalKeys, TheWaitEndsAsTheSecondShownEnds) {
+    // Without a key, the wait returns only once the clock has moved past the reading it was
+    // given, so the redraw after it shows the next second (never the old one, never a spin).
+    for (int turn = 0; turn < 2; ++turn) {
+        const ClockReading shown = ReadClock();
+        TerminalWaitForInput(shown);
+        const ClockReading after = ReadClock();
+        EXPECT_GT(after.epochSecond, shown.epochSecond);
+    }
 }
 
 TEST_F(TerminalKeys, HungUpTerminalAsksTheRunToStop) {
@@ -196,7 +468,48 @@ TEST_F(TerminalKeys, HungUpTerminalAsksTheRunToStop) {
     EXPECT_EQ(TerminalPollKey(), "");
     TerminalWaitForInput(ReadClock());
     EXPECT_TRUE(Platform.stopRequested);
-    Platform.stopRequested = false;
+    EXPECT_TRUE(TerminalHungUp());
+}
+
+struct ReadCase {
+    const char* what;
+    int fd;
+    TerminalRead expected;
+};
+
+TEST(TerminalRead, ErrorsOtherThanAnInterruptEndTheInput) {
+    int empty[2];
+    int withData[2];
+    int closed[2];
+    ASSERT_EQ(pipe(empty), 0);
+    ASSERT_EQ(pipe(withData), 0);
+    ASSERT_EQ(pipe(closed), 0);
+    ASSERT_EQ(write(withData[1], "k", 1), 1);
+    close(closed[1]);
+    const int directory =
+        open(std::filesystem::temp_directory_path().c_str(), O_RDONLY | O_DIRECTORY);
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    close(master);
+    const int neverOpened = 1000;
+
+    const std::vector<ReadCase> cases = {
+        {"an empty pipe", empty[0], TerminalRead::Nothing},
+        {"a pipe with a byte", withData[0], TerminalRead::Bytes},
+        {"end of file", closed[0], TerminalRead::HungUp},
+        {"EISDIR", directory, TerminalRead::HungUp},
+        {"EIO from a terminal whose other side closed", slave, TerminalRead::HungUp},
+        {"a descriptor that is not open", neverOpened, TerminalRead::HungUp},
+    };
+    for (const auto& c : cases) {
+        std::string bytes;
+        EXPECT_EQ(ReadTerminalBytes(c.fd, &bytes), c.expected) << c.what;
+    }
+    for (const int fd : {empty[0], empty[1], withData[0], withData[1], closed[0], directory, slave})
+        close(fd);
 }
 
 }  // namespace

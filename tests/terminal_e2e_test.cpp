@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "ui/cp437.h"
+#include "ui/offscreen_terminal.h"
 #include "ui/screen.h"
-#include "ui/terminal.h"
 
 namespace fs = std::filesystem;
 
@@ -332,6 +332,17 @@ class TmuxPane {
 
     void Send(const std::string& key) const { Tmux({"send-keys", key}); }
 
+    // Sends bytes as a terminal would, one hex key each, so tmux reads no key names in them.
+    void SendBytes(const std::string& bytes) const {
+        std::vector<std::string> args = {"send-keys", "-H"};
+        for (const unsigned char byte : bytes) {
+            const char hex[3] = {"0123456789abcdef"[byte >> 4], "0123456789abcdef"[byte & 15],
+                                 '\0'};
+            args.push_back(hex);
+        }
+        Tmux(args);
+    }
+
     // Polls the pane every 50 ms for up to 10 s until `done` holds.
     bool WaitFor(const std::function<bool()>& done) const {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -455,6 +466,20 @@ TEST_F(TerminalE2E, PgUpAndPgDnArriveAsSingleExtendedKeys) {
     }
 }
 
+// The pane without the clock's row, to compare a screen before and after keys that must not act.
+std::string PaneWithoutClock(const TmuxPane& pane) {
+    std::string text;
+    const auto rows = pane.Rows();
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        if (row == 1)
+            continue;
+        for (const char32_t c : rows[row])
+            text += Utf8(c);
+        text += '\n';
+    }
+    return text;
+}
+
 // Waits for the program to end and checks the shell's screen is back as it was before the
 // program: the alternate screen left, the cursor shown, the cursor keys in their normal mode.
 void ExpectTerminalGivenBack(const TmuxPane& pane, const std::string& exitStatus) {
@@ -487,6 +512,25 @@ TEST_F(TerminalE2E, CtrlBackslashStopsTheRunAsCtrlCDoes) {
     StartAtMainMenu(pane);
     pane.Send("C-\\");
     ExpectTerminalGivenBack(pane, "131");
+}
+
+TEST_F(TerminalE2E, TerminalRepliesAndUnknownSequencesLeaveTheMenuAsItIs) {
+    TmuxPane pane(directory_.path, 80, 25);
+    StartAtMainMenu(pane);
+    const std::string before = PaneWithoutClock(pane);
+    // Split into keys, the Esc of each would end the program and "6" open the purge screen.
+    pane.SendBytes("\x1b[?64;1;2;6;9;15;18;21;22c");  // device attributes
+    pane.SendBytes("\x1b[12;40R");                    // cursor position report
+    pane.SendBytes("\x1b[99~");                       // a key the entry does not know
+    // Alt+x is an extended key outside the menu's table: Wrong Number, and nothing else.
+    pane.Send("M-x");
+    ASSERT_TRUE(pane.WaitForRowContaining(22, " Wrong Number ! Press any key to continue"))
+        << pane.Pane();
+    pane.Send("Space");
+    ASSERT_TRUE(pane.WaitFor([&] { return pane.Row(22).empty(); })) << pane.Pane();
+    EXPECT_EQ(PaneWithoutClock(pane), before);
+    pane.Send("Escape");
+    ExpectTerminalGivenBack(pane, "0");
 }
 
 TEST_F(TerminalE2E, SecondFairlowInTheSameDirectoryIsRefused) {

@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
             PrintLine(result.failure);
             return 1;
         case RunEnd::Stopped:
-            return 128 + (StopSignalReceived() != 0 ? StopSignalReceived() : SIGINT);
+            return StoppedExitStatus();
         case RunEnd::Quit:
         case RunEnd::ScriptEnded:
             break;

@@ -48,3 +48,9 @@ void InstallSignalHandlers() {
 int StopSignalReceived() {
     return StopSignal;
 }
+
+int StoppedExitStatus() {
+    if (StopSignal != 0)
+        return 128 + StopSignal;
+    return 128 + (TerminalHungUp() ? SIGHUP : SIGINT);
+}

@@ -19,3 +19,7 @@ void InstallSignalHandlers();
 
 // The signal that asked the run to stop, or 0 when none did.
 int StopSignalReceived();
+
+// The exit status of a stopped run: 128 and the signal that stopped it, as a shell reports a
+// program the signal killed. A terminal that hung up or failed to read counts as SIGHUP.
+int StoppedExitStatus();

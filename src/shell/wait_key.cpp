@@ -23,8 +23,7 @@ static std::string TwoDigits(int value) {
     return text;
 }
 
-static void WriteClock() {
-    const ClockReading now = ReadClock();
+static void WriteClock(const ClockReading& now) {
     // Drawing the clock must not move the cursor of a screen that asked for a key mid-line.
     const int row = Screen.cursorRow;
     const int column = Screen.cursorColumn;
@@ -45,9 +44,12 @@ void WaitKeyWithClock() {
         LastKey = PollKey();
         if (LastKey.size() == 1)
             LastKey = UpperCased(LastKey);
-        WriteClock();
+        // One reading for the time shown and the wait that redraws it, so the wait ends as the
+        // second shown ends.
+        const ClockReading now = ReadClock();
+        WriteClock(now);
         if (!LastKey.empty())
             return;
-        WaitForKeyOrNextSecond();
+        WaitForKeyOrNextSecond(now);
     }
 }

@@ -1,6 +1,7 @@
 #include "ui/cp437.h"
 
 #include <algorithm>
+#include <string_view>
 
 // clang-format off
 const std::array<char32_t, 256> Cp437Glyphs = {
@@ -51,4 +52,61 @@ std::optional<std::uint8_t> Cp437ByteFor(char32_t ch) {
     if (found == Cp437Glyphs.end())
         return std::nullopt;
     return static_cast<std::uint8_t>(found - Cp437Glyphs.begin());
+}
+
+namespace {
+
+// The plain letter of each character of the Latin-1 Supplement's letters (U+00C0 to U+00FF) and
+// of Latin Extended-A (U+0100 to U+017F), '.' where it has none. Only consulted for characters
+// code page 437 lacks, so the ones it has (é, ñ, Ä) never come here.
+constexpr std::string_view LatinLetterBases =
+    // U+00C0: À Á Â Ã Ä Å Æ Ç È É Ê Ë Ì Í Î Ï Ð Ñ Ò Ó Ô Õ Ö × Ø Ù Ú Û Ü Ý Þ ß
+    "AAAAAAACEEEEIIIIDNOOOOO.OUUUUY.s"
+    // U+00E0: à á â ã ä å æ ç è é ê ë ì í î ï ð ñ ò ó ô õ ö ÷ ø ù ú û ü ý þ ÿ
+    "aaaaaaaceeeeiiiidnooooo.ouuuuy.y"
+    // U+0100: Ā ā Ă ă Ą ą Ć ć Ĉ ĉ Ċ ċ Č č Ď ď Đ đ Ē ē Ĕ ĕ Ė ė Ę ę Ě ě Ĝ ĝ Ğ ğ
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGg"
+    // U+0120: Ġ ġ Ģ ģ Ĥ ĥ Ħ ħ Ĩ ĩ Ī ī Ĭ ĭ Į į İ ı Ĳ ĳ Ĵ ĵ Ķ ķ ĸ Ĺ ĺ Ļ ļ Ľ ľ Ŀ
+    "GgGgHhHhIiIiIiIiIiIiJjKkkLlLlLlL"
+    // U+0140: ŀ Ł ł Ń ń Ņ ņ Ň ň ŉ Ŋ ŋ Ō ō Ŏ ŏ Ő ő Œ œ Ŕ ŕ Ŗ ŗ Ř ř Ś ś Ŝ ŝ Ş ş
+    "lLlNnNnNnnNnOoOo\x99\x94OoRrRrRrSsSsSs"
+    // U+0160: Š š Ţ ţ Ť ť Ŧ ŧ Ũ ũ Ū ū Ŭ ŭ Ů ů Ű ű Ų ų Ŵ ŵ Ŷ ŷ Ÿ Ź ź Ż ż Ž ž ſ
+    "SsTtTtTtUuUuUuUu\x9a\x81UuWwYyYZzZzZzs";
+
+constexpr char32_t LatinLettersStart = U'\u00C0';
+
+// Letters of Latin Extended-B that the club's names may hold: the Romanian comma-below letters.
+struct LetterBase {
+    char32_t letter;
+    char base;
+};
+constexpr LetterBase OtherLetterBases[] = {
+    {U'\u0218', 'S'},
+    {U'\u0219', 's'},
+    {U'\u021A', 'T'},
+    {U'\u021B', 't'},
+};
+
+std::optional<std::uint8_t> PlainLetterFor(char32_t ch) {
+    if (ch >= LatinLettersStart && ch < LatinLettersStart + LatinLetterBases.size()) {
+        const char base = LatinLetterBases[ch - LatinLettersStart];
+        if (base != '.')
+            return static_cast<std::uint8_t>(base);
+    }
+    for (const auto& entry : OtherLetterBases) {
+        if (entry.letter == ch)
+            return static_cast<std::uint8_t>(entry.base);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::uint8_t> Cp437LetterFor(char32_t ch) {
+    const auto byte = Cp437ByteFor(ch);
+    // Only printable ASCII and the upper half: a typed picture glyph such as the note of byte 13
+    // must not act as Enter.
+    if (byte && (*byte >= 128 || (*byte >= 32 && *byte < 127)))
+        return byte;
+    return PlainLetterFor(ch);
 }

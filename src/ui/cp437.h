@@ -21,3 +21,9 @@ char32_t Cp437Glyph(std::uint8_t byte);
 // The code page 437 byte whose glyph is ch, if code page 437 has that character. Printable ASCII
 // gives itself; 0 is never returned.
 std::optional<std::uint8_t> Cp437ByteFor(char32_t ch);
+
+// The code page 437 byte that stands for a typed letter: its own byte when code page 437 has it,
+// otherwise the plain letter a reader would write in its place (O for Ø, l for ł, S for Ś; the
+// double acute of ő and ű reads as the umlaut code page 437 has). None for a character that is
+// no letter of code page 437 or of the Latin alphabets.
+std::optional<std::uint8_t> Cp437LetterFor(char32_t ch);

@@ -1,8 +1,8 @@
 #include "ui/platform.h"
 
-#include <ctime>
+#include <time.h>
 
-#include "ui/terminal.h"
+#include <ctime>
 
 PlatformState Platform;
 
@@ -23,6 +23,10 @@ std::string PollKey() {
 }
 
 void WaitForKeyOrNextSecond() {
+    WaitForKeyOrNextSecond(ReadClock());
+}
+
+void WaitForKeyOrNextSecond(const ClockReading& shown) {
     CheckStop();
     if (Platform.scripted) {
         // Nothing more will ever arrive: the scripted run is over.
@@ -31,18 +35,27 @@ void WaitForKeyOrNextSecond() {
         return;
     }
     TerminalPresent();
-    TerminalWaitForInput(ReadClock());
+    TerminalWaitForInput(shown);
     CheckStop();
 }
 
 ClockReading ReadClock() {
     if (Platform.fixedClock)
         return *Platform.fixedClock;
-    const std::time_t now = std::time(nullptr);
+    // The fine clock the wait sleeps on: std::time may follow a coarser one, which would show the
+    // old second for a few milliseconds after the wait has ended.
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
     std::tm local{};
-    localtime_r(&now, &local);
-    return ClockReading{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                        local.tm_hour,        local.tm_min,     local.tm_sec};
+    localtime_r(&now.tv_sec, &local);
+    return ClockReading{local.tm_year + 1900,
+                        local.tm_mon + 1,
+                        local.tm_mday,
+                        local.tm_hour,
+                        local.tm_min,
+                        local.tm_sec,
+                        static_cast<std::int64_t>(now.tv_sec),
+                        now.tv_nsec};
 }
 
 void SoundBell() {

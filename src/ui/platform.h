@@ -2,7 +2,9 @@
 //
 // A run is either live (a real terminal, drawn by the ncurses renderer in terminal.cpp) or
 // scripted (a test: keys come from a list, the clock is fixed, nothing is drawn). The screens
-// never know which; they call the routines below. A key is the one- or two-character key text:
+// never know which; they call the routines below. The platform owns these types and routines;
+// the live terminal's part of them is implemented in terminal.cpp, which includes this header
+// and never the other way round. A key is the one- or two-character key text:
 // one character for an ordinary key, or character 0 and the PC scan code for an extended key.
 #pragma once
 
@@ -16,6 +18,10 @@
 struct ClockReading {
     int year = 2000, month = 1, day = 1;
     int hour = 0, minute = 0, second = 0;
+    // The same instant as seconds since 1970 and the nanoseconds past that second, so a wait can
+    // sleep until the second shown has ended (0 for a test's fixed clock).
+    std::int64_t epochSecond = 0;
+    long nanosecond = 0;
 };
 
 struct PlatformState {
@@ -41,9 +47,13 @@ struct StopRequested : std::runtime_error {
 
 // Returns at once: "" when no key is waiting, otherwise the key, removed from the keyboard.
 std::string PollKey();
-// Sleeps until a key may be waiting or the next second of the clock begins, whichever is first.
-// The screen is brought up to date on the terminal first. Never busy-waits.
+// Sleeps until a key may be waiting or the second of `shown` (the reading the screen shows) has
+// ended, whichever is first. The screen is brought up to date on the terminal first. Never
+// busy-waits.
+void WaitForKeyOrNextSecond(const ClockReading& shown);
+// The same from a fresh reading of the clock, for a wait that shows no clock.
 void WaitForKeyOrNextSecond();
+// One reading of the system clock (the test's fixed clock in a scripted run).
 ClockReading ReadClock();
 void SoundBell();
 // Starts a tone of the given frequency for ticks of 1/18.2 second; returns at once.
@@ -53,3 +63,11 @@ void PresentScreen();
 
 // Key texts of the extended keys: character 0 followed by the PC scan code.
 std::string ExtendedKey(std::uint8_t scanCode);
+
+// The live terminal's part (terminal.cpp); each does nothing when no terminal was started.
+// The next key the terminal has sent, or "" when none is waiting.
+std::string TerminalPollKey();
+// Sleeps until input arrives or the second of `shown` has ended.
+void TerminalWaitForInput(const ClockReading& shown);
+void TerminalPresent();
+void TerminalBell();

@@ -1,15 +1,14 @@
-// The terminal view of the screen grid, built on ncursesw (terminal.cpp is the only file that
-// includes curses). Used only by a live run; a scripted run never calls these.
+// The live terminal: taking it over and giving it back, and reading its keys. Used only by a
+// live run and by the tests that drive it on a pseudo-terminal; a scripted run never calls
+// these. The keyboard, clock and screen routines it implements are declared in ui/platform.h.
 #pragma once
 
-#include <cstddef>
 #include <string>
 
-#include "ui/platform.h"
-#include "ui/screen.h"
+#include "ui/key_decode.h"
 
-// Takes over the terminal (full-screen mode, keypad, no echo). False when stdin/stdout is no
-// terminal, with the reason in *why.
+// Takes over the terminal (full-screen mode, no echo, the keypad's application mode), in the
+// code set of the user's locale. False when stdin/stdout is no terminal, with the reason in *why.
 bool StartTerminal(std::string* why);
 // The same on given descriptors and terminal type (null: the one TERM names); tests run the
 // terminal layer on a pseudo-terminal this way.
@@ -19,16 +18,18 @@ void StopTerminal();
 // Restores the terminal from a crash signal handler: async-signal-safe, no allocation.
 void EmergencyRestoreTerminal();
 
-std::string TerminalPollKey();
-// Sleeps until input arrives or the second after `now` begins.
-void TerminalWaitForInput(const ClockReading& now);
-void TerminalPresent();
-void TerminalBell();
+// Whether the run was asked to stop because the terminal hung up or its reads failed.
+bool TerminalHungUp();
 
-// What the renderer sends to an 80x25 xterm-256color terminal, for measuring its output. A full
-// repaint paints the grid onto a terminal whose contents are unknown (start-up, a resize); a
-// change renders `before` first and gives only what rendering `after` then sends.
-std::string RenderOutputFullRepaint(const ScreenGrid& grid);
-std::string RenderOutputForChange(const ScreenGrid& before, const ScreenGrid& after);
-std::size_t RenderBytesFullRepaint(const ScreenGrid& grid);
-std::size_t RenderBytesForChange(const ScreenGrid& before, const ScreenGrid& after);
+// What one read of the terminal found.
+enum class TerminalRead {
+    Bytes,    // bytes were added
+    Nothing,  // no byte is waiting
+    HungUp,   // the terminal is gone or its read failed (EIO and the like): no key will come
+};
+
+// Reads what is waiting on the descriptor without blocking, adding it to *bytes.
+TerminalRead ReadTerminalBytes(int fd, std::string* bytes);
+
+// The key strings of a terminfo entry (for tests of the decoder against real entries).
+KeyTable KeyTableForTerminalType(const char* termType);

@@ -1,0 +1,61 @@
+// One terminal driven by ncurses, and the renderer that copies the screen grid onto it. Shared
+// by the live terminal (terminal.cpp) and the off-screen measuring session
+// (offscreen_terminal.cpp); only these terminal files include curses.
+//
+// The renderer copies the grid's changed rows into the curses window, cell by cell where the
+// cell differs from what was last sent, as the look the cell's byte has on this terminal (see
+// ui/code_set.h); ncurses then sends only the difference. ncurses never reads the keyboard: the
+// live terminal reads the bytes itself (ui/key_decode.h).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "ui/screen.h"
+
+#define NCURSES_WIDECHAR 1
+#define NCURSES_NOMACROS 1
+#include <curses.h>
+
+enum class CursorLook { Unknown, Hidden, Underline, Block };
+
+struct TerminalSession {
+    SCREEN* screen = nullptr;
+    FILE* input = nullptr;  // ncurses' own streams on duplicates of the descriptors
+    FILE* output = nullptr;
+    int inputFd = -1;
+    std::array<cchar_t, 256> glyphs{};  // each code page 437 byte as a cell of this terminal
+    std::array<std::array<std::uint8_t, ScreenColumns>, ScreenRows> sent{};  // cells on screen
+    bool sentValid = false;      // false: the terminal's contents are unknown, paint everything
+    bool showingNotice = false;  // the terminal is too small and shows the size notice
+    CursorLook sentCursor = CursorLook::Unknown;
+    const char* setCursorStyle = nullptr;    // terminfo Ss (DECSCUSR), or null
+    const char* resetCursorStyle = nullptr;  // terminfo Se
+    bool cursorStyleSent = false;            // Ss was sent, so Se is owed at the end
+};
+
+// The live terminal's ncurses screen (terminal.cpp), null when no live terminal was started.
+SCREEN* LiveTerminalScreen();
+
+// A terminfo string of the current terminal, or null when it has none.
+const char* TerminfoString(const char* capability);
+
+// Opens ncurses on the streams for the terminal type (null: the one TERM names), in the code set
+// of the current LC_CTYPE locale, with the modes every session shares, so the off-screen session
+// sends what the live one would. The keypad's application mode is set (ncurses' own key reading
+// stays off). False when ncurses cannot drive the terminal type.
+bool OpenSession(TerminalSession& session, FILE* input, FILE* output, int inputFd,
+                 const char* termType);
+// Gives the terminal back (cursor style, keypad mode, ncurses' modes) and closes the streams.
+void CloseSession(TerminalSession& session);
+
+// Writes bytes straight to the session's terminal, after everything ncurses has sent.
+void SendDirect(TerminalSession& session, const char* bytes);
+
+// Sends what changed in the grid since the last render (the size notice while the terminal is
+// smaller than 80x25), and clears the grid's change marks.
+void Render(TerminalSession& session, ScreenGrid& grid);
+// After a resize the terminal may show anything: forget what was sent and paint it all.
+void RepaintAll(TerminalSession& session, ScreenGrid& grid);
