@@ -5,6 +5,7 @@
 // pane shows; each wait is for what is expected to appear, with a generous bound.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -505,6 +507,27 @@ TEST_F(TerminalE2E, CtrlCStopsTheRunAndGivesTheTerminalBack) {
     StartAtMainMenu(pane);
     pane.Send("C-c");
     ExpectTerminalGivenBack(pane, "130");
+}
+
+// The program's process: the pane's shell runs it as its one child.
+pid_t ProgramPid(const TmuxPane& pane) {
+    const std::string shell = pane.Format("#{pane_pid}");
+    std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+    pid_t pid = -1;
+    children >> pid;
+    return pid;
+}
+
+TEST_F(TerminalE2E, UserAlarmAndProfilingSignalsStopTheRunAsSigtermDoes) {
+    for (const int signal : {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF}) {
+        TempDirectory directory;
+        TmuxPane pane(directory.path, 80, 25);
+        StartAtMainMenu(pane);
+        const pid_t program = ProgramPid(pane);
+        ASSERT_GT(program, 0) << pane.Pane();
+        ASSERT_EQ(kill(program, signal), 0);
+        ExpectTerminalGivenBack(pane, std::to_string(128 + signal));
+    }
 }
 
 TEST_F(TerminalE2E, CtrlBackslashStopsTheRunAsCtrlCDoes) {
