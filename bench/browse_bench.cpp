@@ -18,7 +18,6 @@
 #include "handicap/show_record.h"
 #include "render_bytes.h"
 #include "screens/browse_records.h"
-#include "shell/wait_key.h"
 #include "store/data_file.h"
 #include "store/golfer_record.h"
 #include "store/key_index.h"
@@ -26,6 +25,7 @@
 #include "ui/platform.h"
 #include "ui/screen.h"
 #include "ui/screen_toolkit.h"
+#include "ui/wait_key.h"
 
 namespace {
 

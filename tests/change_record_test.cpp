@@ -10,11 +10,11 @@
 
 #include "handicap/show_record.h"
 #include "harness.h"
-#include "shell/wait_key.h"
 #include "store/golfer_record.h"
 #include "store/key_index.h"
 #include "ui/platform.h"
 #include "ui/screen.h"
+#include "ui/wait_key.h"
 
 namespace {
 

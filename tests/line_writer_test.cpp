@@ -8,12 +8,12 @@
 #include <string>
 
 #include "harness.h"
-#include "shell/wait_key.h"
 #include "ui/number_text.h"
 #include "ui/platform.h"
 #include "ui/printer.h"
 #include "ui/prompt_input.h"
 #include "ui/screen.h"
+#include "ui/wait_key.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "harness.h"
-#include "shell/wait_key.h"
 #include "store/golfer_record.h"
 #include "ui/screen.h"
+#include "ui/wait_key.h"
 
 namespace {
 

@@ -21,7 +21,6 @@
 #include "schedule/shotgun_schedule.h"
 #include "schedule/two_tee_schedule.h"
 #include "shell/run.h"
-#include "shell/wait_key.h"
 #include "store/golfer_record.h"
 #include "store/key_index.h"
 #include "ui/failure.h"
@@ -29,6 +28,7 @@
 #include "ui/platform.h"
 #include "ui/print_destination.h"
 #include "ui/printer.h"
+#include "ui/wait_key.h"
 
 namespace {
 

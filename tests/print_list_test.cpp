@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "harness.h"
-#include "shell/wait_key.h"
 #include "store/golfer_record.h"
 #include "store/key_index.h"
 #include "store/score_history.h"
+#include "ui/wait_key.h"
 
 namespace {
 

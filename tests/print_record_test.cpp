@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "harness.h"
-#include "shell/wait_key.h"
 #include "store/golfer_record.h"
 #include "ui/screen.h"
+#include "ui/wait_key.h"
 
 namespace {
 

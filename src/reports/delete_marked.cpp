@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "reports/purge_files.h"
-#include "shell/wait_key.h"
 #include "store/daily_copy.h"
 #include "store/data_file.h"
 #include "store/key_index.h"
@@ -14,6 +13,7 @@
 #include "ui/platform.h"
 #include "ui/screen.h"
 #include "ui/screen_toolkit.h"
+#include "ui/wait_key.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/wait_key.h"
 #include "store/data_file.h"
 #include "store/key_index.h"
 #include "store/score_history.h"
@@ -19,6 +18,7 @@
 #include "ui/prompt_input.h"
 #include "ui/screen.h"
 #include "ui/screen_toolkit.h"
+#include "ui/wait_key.h"
 
 // The club list: a heading, then one line per golfer in key order, on continuous paper of
 // 66-line pages. The program counts the lines itself and writes a page number at the foot of

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "shell/wait_key.h"
 #include "ui/line_writer.h"
 #include "ui/platform.h"
 #include "ui/printer.h"
 #include "ui/prompt_input.h"
 #include "ui/screen.h"
 #include "ui/screen_toolkit.h"
+#include "ui/wait_key.h"
 
 // The printout is a block of nine lines with the golfer's identity and handicap, followed in
 // the All mode by one line per round entry and a closing rule. It is printed from the record in

@@ -3,11 +3,11 @@
 #include "schedule/first_tee_schedule.h"
 #include "schedule/shotgun_schedule.h"
 #include "schedule/two_tee_schedule.h"
-#include "shell/wait_key.h"
 #include "ui/line_writer.h"
 #include "ui/prompt_input.h"
 #include "ui/screen.h"
 #include "ui/screen_toolkit.h"
+#include "ui/wait_key.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "handicap/compute_handicap.h"
-#include "shell/wait_key.h"
 #include "store/data_file.h"
 #include "store/key_index.h"
 #include "store/score_history.h"
@@ -14,6 +13,7 @@
 #include "ui/prompt_input.h"
 #include "ui/screen.h"
 #include "ui/screen_toolkit.h"
+#include "ui/wait_key.h"
 
 // One new golfer at a time: the title screen, the identity fields, the round count, the rounds
 // (oldest first, so the round typed last becomes round 1), the finished record with its

@@ -5,13 +5,13 @@
 #include "handicap/compute_handicap.h"
 #include "handicap/show_record.h"
 #include "screens/save_choice.h"
-#include "shell/wait_key.h"
 #include "store/key_index.h"
 #include "store/score_history.h"
 #include "ui/line_writer.h"
 #include "ui/prompt_input.h"
 #include "ui/screen.h"
 #include "ui/screen_toolkit.h"
+#include "ui/wait_key.h"
 
 // New rounds for the golfer on the browse screen. Each new round becomes round 1; the older
 // ones move one place towards 20 and the oldest of 20 drops out. The rounds of one visit build

@@ -8,12 +8,12 @@
 #include "screens/add_scores.h"
 #include "screens/change_record.h"
 #include "screens/correct_scores.h"
-#include "shell/wait_key.h"
 #include "store/key_index.h"
 #include "ui/line_writer.h"
 #include "ui/prompt_input.h"
 #include "ui/screen.h"
 #include "ui/screen_toolkit.h"
+#include "ui/wait_key.h"
 
 // The browse works on positions of the key index, not on record numbers: the golfer shown is
 // the one at the browse position, and paging moves one position on or back, wrapping at either

@@ -11,13 +11,13 @@
 
 #include "handicap/show_record.h"
 #include "screens/save_choice.h"
-#include "shell/wait_key.h"
 #include "store/key_index.h"
 #include "ui/line_writer.h"
 #include "ui/platform.h"
 #include "ui/prompt_input.h"
 #include "ui/screen.h"
 #include "ui/screen_toolkit.h"
+#include "ui/wait_key.h"
 
 namespace {
 

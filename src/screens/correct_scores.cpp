@@ -17,7 +17,6 @@
 #include "handicap/compute_handicap.h"
 #include "handicap/show_record.h"
 #include "screens/save_choice.h"
-#include "shell/wait_key.h"
 #include "store/key_index.h"
 #include "store/score_history.h"
 #include "ui/line_writer.h"
@@ -26,6 +25,7 @@
 #include "ui/prompt_input.h"
 #include "ui/screen.h"
 #include "ui/screen_toolkit.h"
+#include "ui/wait_key.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "screens/save_choice.h"
 
-#include "shell/wait_key.h"
+#include "ui/wait_key.h"
 
 SaveChoice SaveChoiceOfLastKey() {
     if (LastKey == KeyEsc)

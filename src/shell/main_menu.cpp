@@ -5,13 +5,13 @@
 #include "schedule/schedule_menu.h"
 #include "screens/add_golfers.h"
 #include "screens/browse_records.h"
-#include "shell/wait_key.h"
 #include "store/golfer_record.h"
 #include "store/key_index.h"
 #include "ui/line_writer.h"
 #include "ui/platform.h"
 #include "ui/screen.h"
 #include "ui/screen_toolkit.h"
+#include "ui/wait_key.h"
 
 namespace {
 

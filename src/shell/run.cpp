@@ -2,7 +2,6 @@
 
 #include "reports/delete_marked.h"
 #include "shell/main_menu.h"
-#include "shell/wait_key.h"
 #include "store/daily_copy.h"
 #include "store/data_file.h"
 #include "store/golfer_record.h"
@@ -14,6 +13,7 @@
 #include "ui/printer.h"
 #include "ui/screen.h"
 #include "ui/screen_toolkit.h"
+#include "ui/wait_key.h"
 
 namespace {
 

@@ -3,6 +3,9 @@
 // LastKey holds the key the reader last read: one character, letters a to z upper-cased, or
 // for an extended key character 0 followed by the PC scan code. Screens compare it with
 // one-character texts ("S", "N") and with the key constants below.
+//
+// It lives with the toolkit, below the screens, reports and schedules that call it, so none of
+// them reaches up into the shell.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "shell/wait_key.h"
+#include "ui/wait_key.h"
 
 #include <cstdio>
 
