@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -604,6 +605,30 @@ TEST_F(TerminalE2E, SmallTerminalShowsANoticeUntilResized) {
         << pane.Pane();
     pane.Tmux({"resize-window", "-x", "80", "-y", "25"});
     EXPECT_TRUE(pane.WaitForRowContaining(2, "F A I R L O W")) << pane.Pane();
+}
+
+// A named pipe under the printer's name that nobody reads: the club list's job cannot go, and
+// after 10 s the run ends with one line and the terminal given back.
+TEST_F(TerminalE2E, APrinterPipeWithoutAReaderEndsTheRunWithADeviceTimeout) {
+    ASSERT_EQ(mkfifo((directory_.path / "PRINTER.PRN").c_str(), 0600), 0);
+    TmuxPane pane(directory_.path, 80, 25);
+    StartAtMainMenu(pane);
+    pane.Send("3");
+    ASSERT_TRUE(pane.WaitForRowContaining(7, "Input name of your golf group:")) << pane.Pane();
+    for (const char* key : {"h", "Enter", "d", "Enter", "Enter"})
+        pane.Send(key);
+    const auto start = std::chrono::steady_clock::now();
+    auto ended = [&] { return pane.Pane().find("Fairlow exit status") != std::string::npos; };
+    ASSERT_TRUE(pane.WaitFor(ended) || pane.WaitFor(ended)) << pane.Pane();
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(took, 9.0);
+    EXPECT_LT(took, 20.0);
+    EXPECT_EQ(pane.Row(1), "Fairlow test shell");
+    EXPECT_EQ(pane.Row(2), "Device timeout: PRINTER.PRN");
+    EXPECT_EQ(pane.Row(3), "Fairlow exit status 1");
+    EXPECT_EQ(pane.Format("#{alternate_on}"), "0");
+    EXPECT_EQ(pane.Format("#{cursor_flag}"), "1") << "the cursor is shown again";
 }
 
 }  // namespace
