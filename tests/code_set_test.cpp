@@ -1,6 +1,7 @@
-// What reaches a terminal whose locale is not UTF-8: the look each code page 437 byte takes, and
-// the bytes the renderer sends in an ASCII and in a Latin-1 locale, read from the off-screen
-// session (the real renderer, writing into a file).
+// What reaches a terminal whose locale is not UTF-8: the look each code page 437 byte takes, the
+// bytes the renderer sends in an ASCII and in a Latin-1 locale, read from the off-screen session
+// (the real renderer, writing into a file), and the bytes of the real program on a
+// pseudo-terminal in those locales, with text typed in them.
 #include "ui/code_set.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "pty_program.h"
 #include "ui/offscreen_terminal.h"
 #include "ui/screen.h"
 
@@ -209,6 +211,47 @@ TEST(CodeSetRender, WelcomeAndMenuAreDrawnWithTheLineDrawingSet) {
                 << "no ASCII stand-in where xterm can draw the line: " << drawn;
         }
     }
+}
+
+// From the welcome screen to a typed answer at the browse screen's key prompt, on a pseudo-terminal
+// in the locale; gives everything the program sent, `typed` being what the keyboard sent at the
+// prompt and `echo` what must come back once it is shown.
+std::string LiveRunTyping(const char* locale, const std::string& typed, const std::string& echo) {
+    const Session directory;
+    PtyProgram program;
+    EXPECT_TRUE(program.Start(FAIRLOW_BINARY, directory.Dir().string(), "xterm-256color", locale));
+    EXPECT_TRUE(program.ReadUntil("Press any key to continue...", 10)) << program.output;
+    program.Type(" ");
+    EXPECT_TRUE(program.ReadUntil("F A I R L O W", 10)) << program.output;
+    program.Type("2");
+    EXPECT_TRUE(program.ReadUntil("Press <Enter> to view a record", 10)) << program.output;
+    program.Type("\r");
+    EXPECT_TRUE(program.ReadUntil("Key Name:", 10)) << program.output;
+    const std::size_t promptShown = program.output.size();
+    program.Type(typed);
+    EXPECT_TRUE(program.ReadUntil(echo, 10, promptShown)) << locale << ": " << program.output;
+    // A termination request ends the run at the prompt, giving the terminal back.
+    EXPECT_EQ(program.Finish(0.2), 128 + SIGTERM);
+    EXPECT_NE(program.output.find("\x1b[?1049l", promptShown), std::string::npos);
+    return program.output;
+}
+
+TEST(CodeSetLive, AnAsciiRunSendsNothingAbove0x7FAndRingsForTextItCannotTake) {
+    // UTF-8 typed into a terminal whose locale is ASCII: the bell for each byte, then the x.
+    const std::string sent = LiveRunTyping("C", "\xc3\xa9x", "x");
+    EXPECT_EQ(FirstForbiddenByte(sent, true), -1);
+    EXPECT_NE(sent.find("\x1b(0"), std::string::npos) << "frames in the line-drawing set";
+    EXPECT_NE(sent.find("\a"), std::string::npos) << "the bell for the bytes it cannot take";
+}
+
+TEST(CodeSetLive, ALatin1RunShowsTypedLettersInLatin1) {
+    if (!Latin1Installed())
+        GTEST_SKIP() << Latin1Locale << " is not installed";
+    // e acute and o stroke typed in Latin-1: the first is code page 437's, shown as Latin-1's
+    // own again; the second is stored and shown as its plain letter.
+    const std::string sent = LiveRunTyping(Latin1Locale, "\xe9\xf8", "\xe9o");
+    EXPECT_EQ(FirstForbiddenByte(sent, false), -1);
+    EXPECT_NE(sent.find("\x1b(0"), std::string::npos) << "frames in the line-drawing set";
 }
 
 TEST(CodeSet, LineDrawingSetTakesOnlyPrintableSevenBitBytes) {
