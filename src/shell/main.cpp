@@ -21,6 +21,7 @@
 #include "shell/signals.h"
 #include "store/data_dir_lock.h"
 #include "ui/platform.h"
+#include "ui/printer.h"
 #include "ui/terminal.h"
 
 namespace {
@@ -66,6 +67,11 @@ int main(int argc, char** argv) {
     } catch (const std::exception& error) {
         // Not a failure the run knows how to report; the terminal must still be given back.
         result = {RunEnd::Failed, std::string("Fairlow stopped: ") + error.what()};
+        // A print job open when the run broke off still reaches "PRINTER.PRN".
+        try {
+            ClosePrinter();
+        } catch (const std::exception&) {
+        }
     }
     StopTerminal();
     UnlockDataDirectory();
