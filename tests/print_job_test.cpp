@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "store/golfer_record.h"
 #include "store/key_index.h"
 #include "ui/failure.h"
+#include "ui/file_io.h"
 #include "ui/line_writer.h"
 #include "ui/platform.h"
 #include "ui/print_destination.h"
@@ -205,6 +207,41 @@ TEST(PrinterPipe, APipeWithoutAReaderEndsTheRunWithADeviceTimeout) {
     EXPECT_EQ(result.failure, "Device timeout: PRINTER.PRN");
     EXPECT_GE(took, 9.9);
     EXPECT_LT(took, 15.0);
+}
+
+// A close of "PRINTER.PRN" that fails is a failure of the printer, as a failed write is: the
+// bytes may never reach the paper. The same for a failed write, and for the open.
+TEST_F(PrintJobs, AFailedOpenWriteOrCloseOfThePrinterFileIsReported) {
+    struct Case {
+        FileCall call;
+        int error;
+        const char* line;
+    };
+    const Case cases[] = {{FileCall::Open, EACCES, "Permission denied: PRINTER.PRN"},
+                          {FileCall::Write, ENOSPC, "Disk full: PRINTER.PRN"},
+                          {FileCall::Close, EIO, "Device I/O error: PRINTER.PRN"}};
+    for (const Case& c : cases) {
+        Session s;
+        PrintLine("the record");
+        FileFaults = {};
+        FileFaults.fault = FileFault::Fail;
+        FileFaults.at = 1;
+        FileFaults.error = c.error;
+        FileFaults.only = c.call;
+        std::string failure;
+        try {
+            EndPrintJob();
+        } catch (const ProgramFailure& caught) {
+            failure = caught.what();
+        }
+        FileFaults = {};
+        EXPECT_EQ(failure, c.line);
+        // The run's end does not try the failed printer file again, and lets go of it.
+        EXPECT_NO_THROW(ClosePrinter());
+        PrintLine("next run");
+        EndPrintJob();
+        EXPECT_EQ(s.Printed().substr(s.Printed().size() - 10), "next run\r\n");
+    }
 }
 
 TEST_F(PrintJobs, TheClubListNamesItsKindAndMarksItsPageEnds) {
