@@ -443,7 +443,16 @@ TEST_F(TerminalKeys, KeysWhileTheSizeNoticeShowsAreDroppedWithTheBell) {
     TerminalPresent();
     EXPECT_NE(Drain().find("Fairlow needs a terminal"), std::string::npos);
     Press("d");
-    EXPECT_EQ(Visible(NextKey()), Visible("")) << "not acted on while the screen is hidden";
+    // Waits as the program does until the key has been read: the bell says it was dropped.
+    std::string key;
+    for (int round = 0; round < 5 && key.empty() && output_.find('\a') == std::string::npos;
+         ++round) {
+        key = TerminalPollKey();
+        output_ += Drain();
+        if (key.empty() && output_.find('\a') == std::string::npos)
+            TerminalWaitForInput(ReadClock());
+    }
+    EXPECT_EQ(Visible(key), Visible("")) << "not acted on while the screen is hidden";
     EXPECT_NE(output_.find('\a'), std::string::npos) << "the bell says the key was dropped";
     Resize(80, 25);
     Press("d");
