@@ -231,8 +231,10 @@ TEST_F(FileCheck, FindsEachKindOfDamageInAFileMadeToHaveIt) {
             expected += line + "\n";
         expected += "Scores.Ran: 3 golfers, 1 marked, " + std::to_string(c.findings.size()) +
                     (c.findings.size() == 1 ? " finding\n" : " findings\n");
+        if (c.findings.empty())
+            expected = "Scores.Ran: 3 golfers, 1 marked, no damage found\n";
         EXPECT_EQ(result.out, expected) << c.what;
-        EXPECT_EQ(result.status, 1) << c.what;
+        EXPECT_EQ(result.status, c.findings.empty() ? 0 : 1) << c.what;
     }
 }
 

@@ -16,14 +16,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Files that exist only while an operation runs; found at rest, a crash left them.
+// Files that exist only while an operation runs; found at rest, a crash left them. The journal
+// may stand empty between rewrites; only an entry in it is a rewrite cut short.
 struct WorkingFile {
     const char* name;
+    bool onlyWhenNotEmpty;
     const char* note;
 };
 const WorkingFile WorkingFiles[] = {
-    {FilterFileName, "the new golfer file of a purge that did not finish"},
-    {BackupFileName, "the old golfer file's second name during a purge that did not finish"},
+    {FilterFileName, false, "the new golfer file of a purge that did not finish"},
+    {BackupFileName, false, "the old golfer file's second name during a purge that did not finish"},
+    {PurgeIntentName, false,
+     "the intent record of a purge that did not finish; Fairlow finishes or undoes that purge "
+     "at its next start"},
+    {RecordJournalName, true,
+     "a golfer's rewrite cut short; Fairlow writes that golfer whole at its next start"},
 };
 
 std::string RecordLabel(long number, const GolferRecord& golfer) {
@@ -142,7 +149,9 @@ void FindWorkingFiles(const std::string& directory, std::vector<std::string>& fi
         const std::string prefix = place == fs::path(directory) ? "" : place.string() + "/";
         for (const WorkingFile& file : WorkingFiles) {
             struct stat info {};
-            if (TryLstat((place / file.name).c_str(), info) == 0)
+            if (TryLstat((place / file.name).c_str(), info) != 0)
+                continue;
+            if (!file.onlyWhenNotEmpty || info.st_size > 0)
                 findings.push_back(prefix + file.name + ": " + file.note);
         }
     }

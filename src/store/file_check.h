@@ -8,7 +8,8 @@
 //     0, so "   " is fine and "x1" or "2.5" is not);
 //   - a handicap, a course rating or a slope that is NaN or infinite;
 //   - a control byte (below 32, or 127) in a text field: the printer writes it as a blank;
-//   - a working file of a purge or a rewrite left behind by a crash;
+//   - a working file of a purge (its new file, the old file's second name, its intent record)
+//     or an entry in the rewrite journal, left behind by a crash;
 //   - a last "DELETED.seq" line without its CR LF (a log write cut short).
 // A golfer marked for deletion is no damage; the summary counts the marked ones.
 // Nothing is locked or opened for writing, so the check runs beside a working Fairlow.
