@@ -116,6 +116,22 @@ TEST_F(PrintJobs, AJobWaitsForAnotherProgramsLockAndThenAppends) {
     EXPECT_EQ(session.Printed(), "after the script\r\n");
 }
 
+TEST_F(PrintJobs, AStopAskedForWhileThePrinterIsAwaitedEndsTheWaitAtOnce) {
+    OutsideLock script;
+    ASSERT_TRUE(script.Take());
+    std::thread signal([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        Platform.stopRequested = 1;  // as the handler of Ctrl-C or a hang-up sets it
+    });
+    PrintLine("held back");
+    const Clock::time_point start = Clock::now();
+    EXPECT_THROW(EndPrintJob(), StopRequested);
+    signal.join();
+    Platform.stopRequested = 0;
+    EXPECT_LT(SecondsSince(start), 5.0) << "not the whole 10 s";
+    EXPECT_NO_THROW(ClosePrinter()) << "the run's end does not wait again";
+}
+
 TEST_F(PrintJobs, ALockNotGivenInTimeIsADeviceTimeout) {
     PrinterPatienceMs = 300;
     OutsideLock script;

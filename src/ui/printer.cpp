@@ -15,6 +15,7 @@
 
 #include "ui/failure.h"
 #include "ui/file_io.h"
+#include "ui/platform.h"
 #include "ui/print_destination.h"
 #include "ui/screen.h"
 #include "ui/screen_toolkit.h"
@@ -53,8 +54,18 @@ bool ToPrinterFile() {
     throw ProgramFailure(std::string("Device timeout: ") + PrinterFileName);
 }
 
+// A stop asked for (Ctrl-C, a hang-up) while the printer is waited on ends the wait at once;
+// the run's end then leaves the printer alone rather than wait on it again.
+void StopIfAsked() {
+    if (Platform.stopRequested) {
+        printerFailed = true;
+        throw StopRequested();
+    }
+}
+
 void Pause(int milliseconds) {
     poll(nullptr, 0, milliseconds);
+    StopIfAsked();
 }
 
 Clock::time_point PatienceFrom(Clock::time_point start) {
@@ -157,6 +168,7 @@ void WriteWithoutBlocking(const char* bytes, std::size_t length) {
                 DeviceTimeout();
             pollfd room{printer.fd, POLLOUT, 0};
             poll(&room, 1, left);
+            StopIfAsked();
             continue;
         }
         FailWithErrno(n < 0 ? errno : EIO, PrinterFileName);
