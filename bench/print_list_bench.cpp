@@ -47,6 +47,7 @@ void PrintTheList() {
 void BM_PrintList(benchmark::State& state) {
     const long golfers = state.range(0);
     ClubDirectory club(golfers);
+    sync();  // the fixture's own writing is not left to compete with the timed runs
     IndexTheClub();
     std::vector<double> listSeconds;
     std::vector<double> floorSeconds;
@@ -123,10 +124,12 @@ void BM_PrintGolferLinesOnly(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PrintListPeakMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintList)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+// At a million golfers a run takes long enough that the framework would stop after one; three
+// give the medians something to choose from.
 BENCHMARK(BM_PrintList)
-    ->Arg(10000)
-    ->Arg(100000)
     ->Arg(1000000)
+    ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintGolferLinesOnly)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -44,6 +44,7 @@ bool LayOutClubThroughTheFloor(long golfers) {
 void BM_DeleteMarked(benchmark::State& state) {
     const long golfers = state.range(0);
     ClubDirectory club(golfers);
+    sync();  // the fixture's own writing is not left to compete with the timed runs
     ResetProgramState();
     Platform.scripted = true;  // nothing is drawn on a terminal
     std::vector<double> purgeSeconds;
@@ -111,9 +112,11 @@ void BM_DeleteMarkedPeakMemory(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_DeleteMarkedPeakMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteMarked)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+// At a million golfers a run takes long enough that the framework would stop after one; three
+// give the medians something to choose from.
 BENCHMARK(BM_DeleteMarked)
-    ->Arg(10000)
-    ->Arg(100000)
     ->Arg(1000000)
+    ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
