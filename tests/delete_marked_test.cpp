@@ -435,42 +435,6 @@ TEST(PurgeLeftOvers, APurgeNeverAppendsToAStaleNewFile) {
     EXPECT_FALSE(s.Exists("Scores.Bak"));
 }
 
-struct ChildEnd {
-    int exitCode = -1;
-    std::string failure;  // the failure line of the run, when it failed
-};
-
-// Runs a script in a child process (so that it may crash, or run under a limit) and
-// waits for it. The setup queues the child's keys; the child's screen and state die with it.
-template <typename Setup>
-ChildEnd RunInChild(Session& s, Setup setup) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
-        setup();
-        const RunResult result = s.Run();
-        if (result.end == RunEnd::Failed) {
-            const ssize_t ignored =
-                write(pipeEnds[1], result.failure.data(), result.failure.size());
-            (void)ignored;
-        }
-        _exit(result.end == RunEnd::Failed ? 1 : 0);
-    }
-    close(pipeEnds[1]);
-    ChildEnd end;
-    char buffer[256];
-    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-        end.failure.append(buffer, static_cast<std::size_t>(n));
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    end.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return end;
-}
-
 std::string WithoutLeadingBlanks(const std::string& text) {
     const std::size_t first = text.find_first_not_of(' ');
     return first == std::string::npos ? "" : text.substr(first);
@@ -557,6 +521,7 @@ TEST(PurgeCrash, AKillAtAnyFileCallLeavesThePurgeDoneOrNotDoneWithNoBrokenLine) 
             SCOPED_TRACE(std::string(fault == FileFault::Crash ? "kill" : "tear") +
                          " at file call " + std::to_string(call));
             Session s;
+            s.SkipFlushes();
             s.WriteGolfers(Club());
             WriteFile("DELETED.seq", EarlierLog);
             const ChildEnd end = RunInChild(s, [&] {

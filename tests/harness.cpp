@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +39,8 @@ Session::Session() {
 }
 
 Session::~Session() {
+    if (skipFlushes_)
+        FileFaults = FileFaultPlan{};
     std::error_code ignored;
     std::filesystem::current_path(previous_, ignored);
     std::filesystem::remove_all(dir_, ignored);
@@ -83,16 +86,24 @@ RunResult Session::Run() {
         throw std::runtime_error(why);
     FileFaults = faults_;
     FileFaults.calls = 0;
+    FileFaults.skipFlushes = FileFaults.skipFlushes || skipFlushes_;
     faults_ = FileFaultPlan{};
     RunResult result = RunFairlow();
     lastFileCalls_ = FileFaults.calls;
     FileFaults = FileFaultPlan{};
+    FileFaults.skipFlushes = skipFlushes_;
     UnlockDataDirectory();
     return result;
 }
 
 Session& Session::Faults(const FileFaultPlan& plan) {
     faults_ = plan;
+    return *this;
+}
+
+Session& Session::SkipFlushes() {
+    skipFlushes_ = true;
+    FileFaults.skipFlushes = true;
     return *this;
 }
 
@@ -183,6 +194,34 @@ std::size_t LineCount(std::string_view printed) {
         ++lines;
     }
     return lines;
+}
+
+ChildEnd RunChild(Session& s, void (*setup)(Session&, const void*), const void* context) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        setup(s, context);
+        const RunResult result = s.Run();
+        if (result.end == RunEnd::Failed) {
+            const ssize_t ignored =
+                write(pipeEnds[1], result.failure.data(), result.failure.size());
+            (void)ignored;
+        }
+        _exit(result.end == RunEnd::Failed ? 1 : 0);
+    }
+    close(pipeEnds[1]);
+    ChildEnd end;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        end.failure.append(buffer, static_cast<std::size_t>(n));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    end.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return end;
 }
 
 testing::AssertionResult Shows(const Session& s, int row, int column, std::string_view text) {

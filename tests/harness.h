@@ -56,6 +56,9 @@ class Session {
     // directory lock is not counted). FileCallsOfLastRun() then says how many calls it made.
     Session& Faults(const FileFaultPlan& plan);
     long FileCallsOfLastRun() const { return lastFileCalls_; }
+    // From now on, in this session's runs and in the test's own file calls, flushes to disk are
+    // counted but not made (see FileFaultPlan): for tests that run the program hundreds of times.
+    Session& SkipFlushes();
 
     // The screen as the run left it.
     std::string Row(int row) const;   // 80 bytes, code page 437
@@ -105,10 +108,28 @@ class Session {
     std::vector<std::string> pending_;
     FileFaultPlan faults_;
     long lastFileCalls_ = 0;
+    bool skipFlushes_ = false;
 };
 
 // The number of lines of printed bytes: each ends with CR LF.
 std::size_t LineCount(std::string_view printed);
+
+// How a run in a child process ended.
+struct ChildEnd {
+    int exitCode = -1;    // 0: the script was used up or the program quit; 1: a failure;
+                          // 128 + the signal that killed the child
+    std::string failure;  // the failure line of the run, when it failed
+};
+
+// Runs the session's script in a child process (so that it may crash, or run under a limit)
+// and waits for it. The setup queues the child's keys and plants its faults; the child's
+// screen and state die with it.
+ChildEnd RunChild(Session& s, void (*setup)(Session&, const void*), const void* context);
+template <typename Setup>
+ChildEnd RunInChild(Session& s, Setup setup) {
+    return RunChild(
+        s, [](Session&, const void* context) { (*static_cast<const Setup*>(context))(); }, &setup);
+}
 
 // EXPECT_TRUE(Shows(s, row, column, text)): the cells from (row, column) hold the text; a
 // failure names what they hold and shows the whole screen.

@@ -71,7 +71,7 @@ struct JournalCase {
     long record;       // the record written: 2 rewrites BROWN, 4 appends over the tail
 };
 
-// Every file call of the write in turn is cut: before it acts, and (for a write) after 0, 13,
+// Every file call of the write in turn is cut before it acts, and every write call after 0, 13,
 // 26, ... 299 and 300 of its bytes. After the restart the file holds the old club or the new one,
 // and a file that the cut left torn holds the new one.
 TEST(RecordJournal, AWriteCutAtAnyCallAndAnyByteIsWholeOldOrNewAfterTheRestart) {
@@ -91,34 +91,45 @@ TEST(RecordJournal, AWriteCutAtAnyCallAndAnyByteIsWholeOldOrNewAfterTheRestart) 
             newClub.push_back(Changed());
         const std::string oldBytes = Bytes(Club()) + c.tail;
         const std::string newBytes = Bytes(newClub) + c.tail;
+        struct Sweep {
+            FileFault fault;
+            FileCall only;
+            std::vector<long> cuts;
+        };
+        const Sweep sweeps[] = {{FileFault::Crash, FileCall::Any, {-1}},
+                                {FileFault::Tear, FileCall::Write, cuts}};
         int repaired = 0;
-        for (long call = 1;; ++call) {
-            bool completed = false;
-            for (const long cut : cuts) {
-                SCOPED_TRACE(std::string(c.what) + ", call " + std::to_string(call) + ", cut " +
-                             std::to_string(cut));
-                Session s;
-                std::ofstream("Scores.Ran", std::ios::binary) << oldBytes;
-                const int end =
-                    WriteInChild(c.record, Changed(), {FileFault::Tear, call, 0, false, 0, cut});
-                if (end == 1000) {
-                    completed = true;
+        for (const Sweep& sweep : sweeps) {
+            for (long call = 1;; ++call) {
+                bool completed = false;
+                for (const long cut : sweep.cuts) {
+                    SCOPED_TRACE(std::string(c.what) + ", call " + std::to_string(call) + ", cut " +
+                                 std::to_string(cut));
+                    Session s;
+                    s.SkipFlushes();
+                    std::ofstream("Scores.Ran", std::ios::binary) << oldBytes;
+                    const int end =
+                        WriteInChild(c.record, Changed(),
+                                     {sweep.fault, call, 0, false, 0, cut, sweep.only, true});
+                    if (end == 1000) {
+                        completed = true;
+                        break;
+                    }
+                    ASSERT_EQ(end, SIGKILL);
+                    const std::string cutFile = s.FileBytes("Scores.Ran");
+                    s.Run();  // start-up to the welcome screen
+                    const std::string after = s.FileBytes("Scores.Ran");
+                    EXPECT_TRUE(after == oldBytes || after == newBytes) << after.size();
+                    if (cutFile != oldBytes && cutFile != newBytes) {
+                        EXPECT_EQ(after, newBytes);
+                        ++repaired;
+                    }
+                    EXPECT_FALSE(s.Exists("Scores.Jnl"));
+                }
+                if (completed)
                     break;
-                }
-                ASSERT_EQ(end, SIGKILL);
-                const std::string cutFile = s.FileBytes("Scores.Ran");
-                s.Run();  // start-up to the welcome screen
-                const std::string after = s.FileBytes("Scores.Ran");
-                EXPECT_TRUE(after == oldBytes || after == newBytes) << after.size();
-                if (cutFile != oldBytes && cutFile != newBytes) {
-                    EXPECT_EQ(after, newBytes);
-                    ++repaired;
-                }
-                EXPECT_FALSE(s.Exists("Scores.Jnl"));
+                ASSERT_LT(call, 30) << "the write never completed";
             }
-            if (completed)
-                break;
-            ASSERT_LT(call, 30) << "the write never completed";
         }
         EXPECT_GT(repaired, 0) << c.what << ": no cut tore the golfer file";
     }

@@ -136,12 +136,16 @@ int TryClose(int fd) {
 int TryFsync(int fd) {
     if (const int planned = PlannedFault(FileCall::Sync))
         return planned;
+    if (FileFaults.skipFlushes)
+        return 0;
     return ErrnoOf(fsync(fd));
 }
 
 int TryFdatasync(int fd) {
     if (const int planned = PlannedFault(FileCall::Sync))
         return planned;
+    if (FileFaults.skipFlushes)
+        return 0;
     return ErrnoOf(fdatasync(fd));
 }
 
@@ -208,6 +212,8 @@ int TryReadLink(const char* name, char* target, std::size_t size, std::size_t& l
 int TrySyncDirectory(const char* directory) {
     if (const int planned = PlannedFault(FileCall::Sync))
         return planned;
+    if (FileFaults.skipFlushes)
+        return 0;
     const int fd = open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return errno;

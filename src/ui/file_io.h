@@ -56,6 +56,9 @@ struct FileFaultPlan {
     long calls = 0;                 // calls counted so far
     long tornLength = -1;           // Tear: the bytes the torn write puts (-1: half of them)
     FileCall only = FileCall::Any;  // the kind of call counted
+    // Flushes are counted and may fail but are not made: no test can cut the power, and a
+    // test that runs an operation hundreds of times should not wait for the disk each time.
+    bool skipFlushes = false;
 };
 
 // Written by tests only; counted by every core call.
