@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "pty_program.h"
 #include "shell/options.h"
 #include "shell/outside_terminal.h"
 
@@ -241,6 +243,42 @@ TEST_F(Program, CheckAndExportReadADirectoryNamedFromWhereTheProgramStarted) {
     EXPECT_EQ(damaged.out,
               "record 2: 4 bytes at the end of Scores.Ran are no whole record\n"
               "Scores.Ran: 1 golfer, 0 marked, 1 finding\n");
+    EXPECT_EQ(FilesInStart(), std::vector<std::string>{"golf"});
+}
+
+// The interactive program given a data directory: every file it keeps is made there, none in
+// the directory it was started in.
+TEST_F(Program, TheInteractiveProgramKeepsItsFilesInTheDataDirectory) {
+    fs::create_directory(start_ / "golf");
+    const RecordBytes record = EncodeRecord(MakeGolfer("SMITH", "Smith", "Ann"));
+    std::ofstream(start_ / "golf" / "Scores.Ran", std::ios::binary)
+        .write(reinterpret_cast<const char*>(record.data()), RecordLength);
+    PtyProgram program;
+    ASSERT_TRUE(
+        program.Start(FAIRLOW_BINARY, start_.string(), "xterm-256color", "C.UTF-8", {"golf"}));
+    ASSERT_TRUE(program.ReadUntil("Press any key to continue...", 10)) << program.output;
+    program.Type(" ");
+    ASSERT_TRUE(program.ReadUntil("F A I R L O W", 10)) << program.output;
+    program.Type("2");
+    ASSERT_TRUE(program.ReadUntil("Press <Enter> to view a record", 10)) << program.output;
+    program.Type("\r");
+    ASSERT_TRUE(program.ReadUntil("Key Name:", 10)) << program.output;
+    program.Type("smi\r");
+    ASSERT_TRUE(program.ReadUntil("Record Number:", 10)) << program.output;
+    const std::size_t shown = program.output.size();
+    // The first change of the day (the mark shows nowhere on the screen), then back to the menu.
+    program.Type("M\x1b");
+    ASSERT_TRUE(program.ReadUntil("F A I R L O W", 10, shown)) << program.output;
+    program.Type("\x1b");
+    EXPECT_EQ(program.Finish(10), 0);
+
+    char today[16];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(today, sizeof today, "%Y-%m-%d", std::localtime(&now));
+    const std::string copy =
+        FileText(start_ / "golf" / "Backups" / ("Scores-" + std::string(today) + ".Ran"));
+    EXPECT_EQ(copy, std::string(reinterpret_cast<const char*>(record.data()), RecordLength));
+    EXPECT_EQ(FileText(start_ / "golf" / "Scores.Ran")[60], '*');
     EXPECT_EQ(FilesInStart(), std::vector<std::string>{"golf"});
 }
 

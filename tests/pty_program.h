@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 struct PtyProgram {
     pid_t pid = -1;
@@ -22,9 +23,9 @@ struct PtyProgram {
     int reads = 0;       // reads that brought bytes
 
     // Starts `binary` in `directory` on an 80x25 pseudo-terminal with the terminal type and the
-    // locale (LC_ALL) given.
+    // locale (LC_ALL) given, and the command-line words `args`.
     bool Start(const std::string& binary, const std::string& directory, const char* termType,
-               const char* locale) {
+               const char* locale, std::vector<std::string> args = {}) {
         master = posix_openpt(O_RDWR | O_NOCTTY);
         if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
             return false;
@@ -48,7 +49,11 @@ struct PtyProgram {
                 _exit(126);
             setenv("TERM", termType, 1);
             setenv("LC_ALL", locale, 1);
-            execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+            std::vector<char*> argv = {const_cast<char*>(binary.c_str())};
+            for (std::string& arg : args)
+                argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            execv(binary.c_str(), argv.data());
             _exit(127);
         }
         return pid > 0;
