@@ -102,7 +102,12 @@ struct PtyProgram {
             ReadUntil("", seconds);
             if (waitpid(pid, &status, WNOHANG) != pid) {
                 kill(pid, SIGTERM);
-                waitpid(pid, &status, 0);
+                // A sanitizer build whose leak check is caught by the signal can wait for
+                // ever: after a grace period it is killed, so nothing outlives the test.
+                if (!WaitForExit(5, status)) {
+                    kill(pid, SIGKILL);
+                    waitpid(pid, &status, 0);
+                }
             }
             pid = -1;
             // What it sent on its way out.
@@ -113,6 +118,18 @@ struct PtyProgram {
             close(master);
         master = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    // Waits up to `seconds` for the program to end; false when it is still running.
+    bool WaitForExit(double seconds, int& status) const {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (waitpid(pid, &status, WNOHANG) != pid) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            usleep(10000);
+        }
+        return true;
     }
 
     ~PtyProgram() { Finish(0); }

@@ -280,17 +280,32 @@ class TmuxPane {
                        .status == 0;
     }
     // Ends the server and waits (up to 10 s) until the program in the pane has let go of its
-    // directory, so the directory can be removed after it.
+    // directory, so the directory can be removed after it. A program still there after that is
+    // killed: a sanitizer build caught by the hang-up while its leak check stops the process
+    // can wait for ever, and nothing of a test may outlive it.
     ~TmuxPane() {
+        const pid_t program = ProgramPid();
         Tmux({"kill-server"});
         const int fd = open(directory_.c_str(), O_RDONLY | O_DIRECTORY);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0 &&
+        bool letGo = fd < 0;
+        while (!letGo && !(letGo = flock(fd, LOCK_EX | LOCK_NB) == 0) &&
                std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         if (fd >= 0)
             close(fd);
+        if (!letGo && program > 0)
+            kill(program, SIGKILL);
+    }
+
+    // The program's process: the pane's shell runs it as its one child (-1 once it has ended).
+    pid_t ProgramPid() const {
+        const std::string shell = Format("#{pane_pid}");
+        std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+        pid_t pid = -1;
+        children >> pid;
+        return pid;
     }
 
     bool started() const { return started_; }
@@ -510,21 +525,12 @@ TEST_F(TerminalE2E, CtrlCStopsTheRunAndGivesTheTerminalBack) {
     ExpectTerminalGivenBack(pane, "130");
 }
 
-// The program's process: the pane's shell runs it as its one child.
-pid_t ProgramPid(const TmuxPane& pane) {
-    const std::string shell = pane.Format("#{pane_pid}");
-    std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
-    pid_t pid = -1;
-    children >> pid;
-    return pid;
-}
-
 TEST_F(TerminalE2E, UserAlarmAndProfilingSignalsStopTheRunAsSigtermDoes) {
     for (const int signal : {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF}) {
         TempDirectory directory;
         TmuxPane pane(directory.path, 80, 25);
         StartAtMainMenu(pane);
-        const pid_t program = ProgramPid(pane);
+        const pid_t program = pane.ProgramPid();
         ASSERT_GT(program, 0) << pane.Pane();
         ASSERT_EQ(kill(program, signal), 0);
         ExpectTerminalGivenBack(pane, std::to_string(128 + signal));
