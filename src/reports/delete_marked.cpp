@@ -79,21 +79,29 @@ void FilterGolfers(GolferRecord& record, FilterFile& kept, DeletedLog& log) {
     ReadRecordBytes(1, DataFileRecordCount(), club);
     long dropped = 0;
     for (long i = 1; i <= count; ++i) {
-        ShowChecking(i);
-        WorkKey = IndexKey(i);
         IndexPos = i;
         const std::uint8_t* bytes = RecordOf(club, KeyIndex[static_cast<std::size_t>(i)]);
-        record = DecodeRecord(bytes);
+        // The identity fields tell a kept golfer, whose bytes go over as they stand.
+        DecodeRecordHead(bytes, record);
         if (record.Mark[0] != '*') {
             PutFilterRecord(kept, bytes);
         } else {
+            record = DecodeRecord(bytes);
             LoadWorkFields(record);
             AddDeletedLine(log, record);
-            ShowDropped(++dropped);
+            ++dropped;
         }
-        if (i % GolfersPerScreenUpdate == 0)
+        // The progress rows are seen only when the screen goes out, so they are drawn then
+        // (and for the last position) rather than once for every golfer.
+        if (i % GolfersPerScreenUpdate == 0 || i == count) {
+            ShowChecking(i);
+            if (dropped > 0)
+                ShowDropped(dropped);
             PresentScreen();
+        }
     }
+    if (count > 0)
+        WorkKey = IndexKey(count);  // the key of the last entry examined
     ShowKept(kept.records);
 }
 
