@@ -547,6 +547,58 @@ TEST(PurgeCrash, AKillAtAnyFileCallLeavesThePurgeDoneOrNotDoneWithNoBrokenLine) 
     }
 }
 
+// A club large enough that the new file goes out in several blocks and the log lines in one
+// large write: each write in turn is torn half-way, and the restart finds the purge done (the
+// marked golfers gone, each logged once) or not done (the club and the log as they were).
+TEST(PurgeCrash, ALargeClubTornAtEveryWriteIsDoneOrNotDone) {
+    std::vector<GolferRecord> club;
+    std::string kept;
+    std::string lines;
+    for (int i = 0; i < 10000; ++i) {
+        GolferRecord golfer = MakeGolfer("G" + std::to_string(100000 + i), "Last", "First",
+                                         "03/07/24", {{i % 500, 70 + i % 30, 71.5f, 120}});
+        if (i % 10 == 3) {
+            golfer = Marked(golfer);
+            lines += DeletedLine(golfer);
+        } else {
+            kept += Bytes(golfer);
+        }
+        club.push_back(golfer);
+    }
+    const std::string old = Bytes(club);
+    int done = 0;
+    int notDone = 0;
+    for (long write = 1;; ++write) {
+        SCOPED_TRACE("tear at write " + std::to_string(write));
+        Session s;
+        s.SkipFlushes();
+        s.WriteGolfers(club);
+        WriteFile("DELETED.seq", EarlierLog);
+        const ChildEnd end = RunInChild(s, [&] {
+            s.Faults({FileFault::Tear, write, 0, false, 0, -1, FileCall::Write, true});
+            QueuePurge(s);
+        });
+        if (end.exitCode == 0)
+            break;
+        ASSERT_EQ(end.exitCode, 128 + SIGKILL) << end.failure;
+        s.Run();
+        const std::string now = s.FileBytes("Scores.Ran");
+        const std::string log = s.FileBytes("DELETED.seq");
+        if (now == kept) {
+            EXPECT_EQ(log, EarlierLog + lines);
+            ++done;
+        } else {
+            EXPECT_EQ(now, old);
+            EXPECT_EQ(log, EarlierLog);
+            ++notDone;
+        }
+        ExpectNoWorkingFile(s);
+        ASSERT_LT(write, 100) << "the purge never ran to its end";
+    }
+    EXPECT_GT(notDone, 3);  // the day's copy, the new file's blocks, the log, the intent record
+    EXPECT_EQ(done, 0);     // no write comes after the new file is in
+}
+
 TEST(PurgeCrash, ALinkedGolferFileIsPutRightBesideItsTarget) {
     for (const PurgeStep step : {DeletedLogFlushed, FilterFileRenamed}) {
         SCOPED_TRACE(step);
