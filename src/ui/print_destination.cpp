@@ -1,23 +1,195 @@
 #include "ui/print_destination.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string_view>
+
+#include "ui/failure.h"
+#include "ui/file_io.h"
+#include "ui/pdf_sheets.h"
+#include "ui/platform.h"
+#include "ui/print_queue.h"
+
 PrintDestinationSetting PrintDestination;
 
-// Placeholders until the PDF drawing and the CUPS queue are in: every job stays in the printer
-// file, and a queue or folder is refused at start.
-JobDelivery DeliverJob(const PrintJob&) {
-    return {false, "PDF printing is not built yet"};
+namespace {
+
+constexpr int MostNamesTried = 999;  // "-2" to "-999" after a name that is taken
+
+// "2026-12-24_0930_club-list.pdf", or "...club-list-2.pdf" for the second of that minute.
+std::string PdfFileName(const ClockReading& now, ReportKind report, int attempt) {
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d_%02d%02d_", now.year, now.month, now.day,
+                  now.hour, now.minute);
+    std::string name = stamp + ReportFileWord(report);
+    if (attempt > 1)
+        name += "-" + std::to_string(attempt);
+    return name + ".pdf";
+}
+
+std::string InFolder(const std::string& folder, const std::string& name) {
+    if (folder.empty() || folder.back() == '/')
+        return folder + name;
+    return folder + "/" + name;
+}
+
+// Opens a new file under the first free name; the path opened is left in *path.
+int CreateFreshPdf(const std::string& folder, ReportKind report, std::string* path) {
+    const ClockReading now = ReadClock();
+    for (int attempt = 1; attempt <= MostNamesTried; ++attempt) {
+        *path = InFolder(folder, PdfFileName(now, report, attempt));
+        int fd = -1;
+        const int error = TryOpen(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644, fd);
+        if (error == 0)
+            return fd;
+        if (error != EEXIST)
+            FailWithErrno(error, *path);
+    }
+    FailWithErrno(EEXIST, *path);
+}
+
+// Draws the sheets into the open file and flushes it to the disk; 0 or the errno. A printout
+// may be the only copy of a schedule, so it is on the disk before the secretary goes on.
+int DrawIntoFile(int fd, const std::vector<SheetLines>& sheets, const std::string& title) {
+    PdfSink sink;
+    sink.fd = fd;
+    const int error = DrawPdf(sheets, LocalePaper(), title, sink);
+    if (error != 0)
+        return error;
+    return TryFsync(fd);
+}
+
+// Writes a whole PDF file or, failing, removes what was written and reports the file.
+void WritePdfFile(int fd, const std::string& path, const std::vector<SheetLines>& sheets,
+                  const std::string& title) {
+    int error = 0;
+    try {
+        error = DrawIntoFile(fd, sheets, title);
+    } catch (...) {
+        TryClose(fd);
+        TryUnlink(path.c_str());
+        throw;
+    }
+    const int closed = TryClose(fd);
+    if (error == 0)
+        error = closed;
+    if (error != 0) {
+        TryUnlink(path.c_str());
+        FailWithErrno(error, path);
+    }
+}
+
+void SaveJobInFolder(const PrintJob& job, const std::string& folder) {
+    std::string path;
+    const int fd = CreateFreshPdf(folder, job.report, &path);
+    WritePdfFile(fd, path, SheetsOfJob(job), ReportTitle(job.report));
+}
+
+bool CheckPdfFolder(const std::string& folder, std::string* why) {
+    struct stat info {};
+    int error = 0;
+    if (stat(folder.c_str(), &info) != 0)
+        error = errno;
+    else if (!S_ISDIR(info.st_mode))
+        error = ENOTDIR;
+    else if (access(folder.c_str(), W_OK | X_OK) != 0)
+        error = errno;
+    if (error == 0)
+        return true;
+    *why = "cannot write PDF files in " + folder + ": " + ErrorName(error);
+    return false;
+}
+
+// The font is needed for every job; without it nothing could be printed this run.
+bool CheckFont(std::string* why) {
+    try {
+        LayoutFor(A4Paper());
+    } catch (const ProgramFailure& failure) {
+        *why = failure.what();
+        return false;
+    }
+    return true;
+}
+
+std::string BaseName(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The printer file's bytes, or false with the failure line.
+bool ReadWholeFile(const std::string& path, std::string* bytes, struct stat* info,
+                   std::string* why) {
+    int fd = -1;
+    int error = TryOpen(path.c_str(), O_RDONLY | O_CLOEXEC, 0, fd);
+    if (error == 0)
+        error = TryFstat(fd, *info);
+    if (error == 0) {
+        bytes->resize(static_cast<std::size_t>(info->st_size));
+        error = TryPreadAll(fd, bytes->data(), bytes->size(), 0);
+    }
+    if (fd >= 0)
+        TryClose(fd);
+    if (error != 0)
+        *why = ErrorName(error) + ": " + path;
+    return error == 0;
+}
+
+}  // namespace
+
+JobDelivery DeliverJob(const PrintJob& job) {
+    switch (PrintDestination.way) {
+        case PrintWay::Queue:
+            return SendSheetsToQueue(SheetsOfJob(job), ReportTitle(job.report),
+                                     PrintDestination.queue);
+        case PrintWay::PdfFolder:
+            SaveJobInFolder(job, PrintDestination.pdfFolder);
+            return {true, ""};
+        case PrintWay::PrinterFile:
+            break;
+    }
+    return {false, "No print queue or PDF folder was chosen"};
 }
 
 bool CheckPrintDestination(std::string* why) {
-    if (PrintDestination.way == PrintWay::PrinterFile)
-        return true;
-    *why = "PDF printing is not built yet";
-    return false;
+    switch (PrintDestination.way) {
+        case PrintWay::Queue:
+            return CheckFont(why) && FindPrintQueue(PrintDestination.queue, why);
+        case PrintWay::PdfFolder:
+            return CheckFont(why) && CheckPdfFolder(PrintDestination.pdfFolder, why);
+        case PrintWay::PrinterFile:
+            break;
+    }
+    return true;
 }
 
-bool RenderPrinterFileAsPdf(const std::string&, const std::string&, std::string* why) {
-    *why = "PDF printing is not built yet";
-    return false;
+bool RenderPrinterFileAsPdf(const std::string& printerFile, const std::string& pdfFile,
+                            std::string* why) {
+    std::string bytes;
+    struct stat input {};
+    if (!ReadWholeFile(printerFile, &bytes, &input, why))
+        return false;
+    struct stat output {};
+    if (stat(pdfFile.c_str(), &output) == 0 && output.st_dev == input.st_dev &&
+        output.st_ino == input.st_ino) {
+        *why = "The PDF would overwrite the printer file: " + pdfFile;
+        return false;
+    }
+    try {
+        const int fd =
+            OpenFile(pdfFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644, pdfFile);
+        WritePdfFile(fd, pdfFile, SheetsOfStream(bytes), BaseName(printerFile));
+    } catch (const ProgramFailure& failure) {
+        *why = failure.what();
+        return false;
+    }
+    return true;
 }
 
-void ReleasePdfLibraries() {}
+void ReleasePdfLibraries() {
+    ForgetPrintQueue();
+    ReleasePdfFonts();
+}

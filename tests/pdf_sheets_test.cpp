@@ -1,0 +1,305 @@
+// Printed reports as PDF: which printer lines land on which sheet, the type that fits 72 lines
+// of 80 columns on the paper, the saved files' names, a disk that fills up while one is
+// written, and a printer file made earlier rendered the same way. The PDFs are read back with
+// poppler's pdftotext, as a person's tools would.
+#include "ui/pdf_sheets.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "paper_support.h"
+#include "store/golfer_record.h"
+#include "ui/failure.h"
+#include "ui/file_io.h"
+#include "ui/print_destination.h"
+
+namespace {
+
+using namespace keys;
+
+std::string Lines(int first, int count) {
+    std::string bytes;
+    for (int i = first; i < first + count; ++i)
+        bytes += "line " + std::to_string(i) + "\r\n";
+    return bytes;
+}
+
+std::vector<std::size_t> SheetSizes(const std::vector<SheetLines>& sheets) {
+    std::vector<std::size_t> sizes;
+    for (const SheetLines& sheet : sheets)
+        sizes.push_back(sheet.size());
+    return sizes;
+}
+
+TEST(PdfSheets, ASheetEndsAtEachPageEndOrElseEvery66Lines) {
+    const std::string page66 = Lines(1, 66);
+    const std::string page67 = Lines(1, 67);  // a long name pushed one line onto a line of its own
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::size_t> pageEnds;
+        std::vector<std::size_t> sheetSizes;
+    } cases[] = {
+        {"a record: no page ends", Lines(1, 32), {}, {32}},
+        {"no page ends, 70 lines", Lines(1, 70), {}, {66, 4}},
+        {"exactly 66 lines", page66, {}, {66}},
+        {"a 67-line page stays on its sheet", page67 + Lines(1, 3), {page67.size()}, {67, 3}},
+        {"a job ending at a page end has no empty sheet", page66, {page66.size()}, {66}},
+        {"a page past 72 lines goes on to another sheet",
+         Lines(1, 75),
+         {Lines(1, 75).size()},
+         {72, 3}},
+        {"two pages and the tail",
+         page66 + page67 + Lines(1, 10),
+         {page66.size(), page66.size() + page67.size()},
+         {66, 67, 10}},
+        {"the tail after the last page end every 66 lines",
+         page66 + Lines(1, 70),
+         {page66.size()},
+         {66, 66, 4}},
+    };
+    for (const Case& c : cases) {
+        PrintJob job{ReportKind::ClubList, c.bytes, c.pageEnds};
+        EXPECT_EQ(SheetSizes(SheetsOfJob(job)), c.sheetSizes) << c.what;
+    }
+}
+
+TEST(PdfSheets, PrinterLinesLoseTheirLineEndsAndKeepEveryOtherByte) {
+    // Blank lines count; a last line without its line end is still printed; a line longer than
+    // the paper (from a printer file made elsewhere) goes on to the next line.
+    const std::string bytes = "M\x81ller  \r\n\r\n" + std::string(85, 'x') + "\r\nlast";
+    const std::vector<SheetLines> sheets = SheetsOfStream(bytes);
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0], (SheetLines{"M\x81ller  ", "", std::string(80, 'x'), "xxxxx", "last"}));
+    EXPECT_TRUE(SheetsOfStream("").empty());
+}
+
+TEST(PdfSheets, TypeFits72LinesOf80ColumnsOnThePaper) {
+    const PaperSize letter{612, 792, 18, 18, 18, 18};
+    const PaperSize wideMargins{595.28, 841.89, 72, 72, 36, 36};
+    for (const PaperSize& paper : {A4Paper(), letter, wideMargins}) {
+        const TypeLayout type = LayoutFor(paper);
+        const double width = paper.width - paper.left - paper.right;
+        const double height = paper.height - paper.top - paper.bottom;
+        EXPECT_LE(80 * type.advance, width + 1e-9);
+        EXPECT_LE(72 * type.pitch, height + 1e-9);
+        // The type is as large as the tighter of the two allows: no smaller than needed.
+        EXPECT_TRUE(std::abs(80 * type.advance - width) < 1e-6 ||
+                    std::abs(type.size * 1.1641 - type.pitch) < 0.01)
+            << "size " << type.size << " pitch " << type.pitch;
+        EXPECT_GT(type.size, 8.5);
+        // DejaVu Sans Mono: every column 0.602 of the type size.
+        EXPECT_NEAR(type.advance / type.size, 1233.0 / 2048.0, 1e-4);
+    }
+}
+
+TEST(PdfSheets, LocalePaperIsA4ForTheCLocale) {
+    PinnedPaperLocale pinned("C");
+    const PaperSize paper = LocalePaper();
+    EXPECT_NEAR(paper.width, 595.28, 0.01);
+    EXPECT_NEAR(paper.height, 841.89, 0.01);
+}
+
+std::vector<std::string> Slice(const std::vector<std::string>& lines, std::size_t first,
+                               std::size_t count) {
+    return {lines.begin() + static_cast<std::ptrdiff_t>(first),
+            lines.begin() + static_cast<std::ptrdiff_t>(std::min(lines.size(), first + count))};
+}
+
+class PdfFolder : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("fairlow-pdf-" + std::to_string(getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        Platform.fixedClock = TestClock();
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+
+    std::filesystem::path folder_;
+    PinnedPaperLocale paper_{"C"};
+};
+
+// fairlow --pdf DIR: the club list printed from the main menu is saved as one PDF, and nothing
+// goes to the printer file.
+TEST_F(PdfFolder, TheClubListOf110GolfersIsThreeSheetsOfItsPages) {
+    const std::vector<std::string> lines = PrinterLinesOf(PrintedClubList(110));
+    Session s;
+    s.WriteGolfers(ClubOf(110));
+    QueueClubList(s);
+    Destination to({PrintWay::PdfFolder, "", folder_.string()});
+    s.Run();
+    EXPECT_FALSE(s.Exists("PRINTER.PRN"));
+    ASSERT_EQ(Files(), std::vector<std::string>{"2024-03-07_0905_club-list.pdf"});
+
+    // 12 heading lines, 48 golfers, the footer; 60 golfers, the footer; 2 golfers, the close.
+    ASSERT_EQ(lines.size(), 66u + 66u + 3u);
+    const std::vector<PdfSheet> sheets = ReadPdf(Path(Files()[0]));
+    ExpectSheets(sheets, {Slice(lines, 0, 66), Slice(lines, 66, 66), Slice(lines, 132, 3)},
+                 A4Paper());
+    ASSERT_EQ(sheets.size(), 3u);
+    // Golfer 50 in key order, the second on the second sheet.
+    EXPECT_EQ(WordsOf(sheets[1].layout.at(1)).at(0), "Müller");
+}
+
+TEST_F(PdfFolder, ARecordIsOneSheetAndEveryCodePage437GlyphReadsBack) {
+    std::string bytes;
+    // Every byte a stored field could put on paper, 64 to a line.
+    for (int first = 32; first < 256; first += 64) {
+        for (int byte = first; byte < std::min(256, first + 64); ++byte)
+            bytes += byte == 32 || byte == 255 ? 'x' : static_cast<char>(byte);
+        bytes += "\r\n";
+    }
+    bytes += "      (3)   Last Name: M\x81ller\r\n";
+    const PrintJob job{ReportKind::Record, bytes, {}};
+    Destination to({PrintWay::PdfFolder, "", folder_.string()});
+    EXPECT_TRUE(DeliverJob(job).delivered);
+    ASSERT_EQ(Files(), std::vector<std::string>{"2024-03-07_0905_record.pdf"});
+    ExpectSheets(ReadPdf(Path(Files()[0])), {PrinterLinesOf(bytes)}, A4Paper());
+}
+
+TEST_F(PdfFolder, ANameThatIsTakenGetsTheNextNumberAndTheFileThereIsLeftAlone) {
+    std::ofstream(Path("2024-03-07_0905_first-tee.pdf")) << "someone else's";
+    Destination to({PrintWay::PdfFolder, "", folder_.string() + "/"});
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(DeliverJob({ReportKind::FirstTee, Lines(1, 5), {}}).delivered);
+    Platform.fixedClock->minute = 6;
+    EXPECT_TRUE(DeliverJob({ReportKind::Shotgun, Lines(1, 5), {}}).delivered);
+    EXPECT_TRUE(DeliverJob({ReportKind::TwoTee, Lines(1, 5), {}}).delivered);
+    EXPECT_EQ(Files(), (std::vector<std::string>{
+                           "2024-03-07_0905_first-tee-2.pdf", "2024-03-07_0905_first-tee-3.pdf",
+                           "2024-03-07_0905_first-tee.pdf", "2024-03-07_0906_shotgun.pdf",
+                           "2024-03-07_0906_two-tee.pdf"}));
+    std::ifstream kept(Path("2024-03-07_0905_first-tee.pdf"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "someone else's");
+    EXPECT_EQ(ReadPdf(Path("2024-03-07_0905_first-tee-3.pdf")).size(), 1u);
+}
+
+// The disk fills up at each file call of the save in turn: every failure names the PDF file
+// and leaves no part of it behind; past the last call the whole PDF is saved.
+TEST_F(PdfFolder, AFullDiskIsReportedWithTheFileNameAndLeavesNoHalfPdf) {
+    const PrintJob job{ReportKind::ClubList, Lines(1, 200), {}};
+    Destination to({PrintWay::PdfFolder, "", folder_.string()});
+    const std::string name = "2024-03-07_0905_club-list.pdf";
+    // A fault planned past the end counts the calls of a whole save.
+    FileFaults = {FileFault::Fail, 1L << 40, ENOSPC, false, 0};
+    ASSERT_TRUE(DeliverJob(job).delivered);
+    const long calls = FileFaults.calls;
+    std::filesystem::remove(Path(name));
+    bool saved = false;
+    int failures = 0;
+    for (long at = 1; at <= calls + 1 && !saved; ++at) {
+        FileFaults = {FileFault::Fail, at, ENOSPC, false, 0};
+        try {
+            saved = DeliverJob(job).delivered;
+        } catch (const ProgramFailure& failure) {
+            ++failures;
+            EXPECT_EQ(std::string(failure.what()), "Disk full: " + Path(name)) << "call " << at;
+            EXPECT_EQ(Files(), std::vector<std::string>{}) << "call " << at;
+        }
+        FileFaults = FileFaultPlan{};
+    }
+    ASSERT_TRUE(saved);
+    // The open, the writes, the flush to the disk and the close: each failure was reported.
+    EXPECT_GE(calls, 4);
+    EXPECT_EQ(failures, calls);
+    ASSERT_EQ(Files(), std::vector<std::string>{name});
+    EXPECT_EQ(ReadPdf(Path(name)).size(), 4u);  // 66 + 66 + 66 + 2 lines
+}
+
+TEST_F(PdfFolder, AFolderThatCannotTakeFilesIsRefusedAtStart) {
+    std::ofstream(Path("plain-file")) << "x";
+    struct Case {
+        std::string folder;
+        std::string why;
+    } cases[] = {
+        {Path("missing"), "cannot write PDF files in " + Path("missing") + ": File not found"},
+        {Path("plain-file"),
+         "cannot write PDF files in " + Path("plain-file") + ": Not a directory"},
+    };
+    for (const Case& c : cases) {
+        Destination to({PrintWay::PdfFolder, "", c.folder});
+        std::string why;
+        EXPECT_FALSE(CheckPrintDestination(&why));
+        EXPECT_EQ(why, c.why);
+    }
+    Destination to({PrintWay::PdfFolder, "", folder_.string()});
+    std::string why;
+    EXPECT_TRUE(CheckPrintDestination(&why)) << why;
+}
+
+// For a printer file that holds one club list, the PDF saved at the job's end and the PDF made
+// from the file afterwards read the same: paper, sheets, text and where each word stands.
+TEST_F(PdfFolder, APrinterFileRendersAsTheSavedJobDid) {
+    std::ofstream(Path("PRINTER.PRN"), std::ios::binary) << PrintedClubList(110);
+    {
+        Session s;
+        s.WriteGolfers(ClubOf(110));
+        QueueClubList(s);
+        Destination to({PrintWay::PdfFolder, "", folder_.string()});
+        s.Run();
+    }
+    struct stat before {};
+    stat(Path("PRINTER.PRN").c_str(), &before);
+
+    std::string why;
+    ASSERT_TRUE(RenderPrinterFileAsPdf(Path("PRINTER.PRN"), Path("from-file.pdf"), &why)) << why;
+    const std::vector<PdfSheet> saved = ReadPdf(Path("2024-03-07_0905_club-list.pdf"));
+    const std::vector<PdfSheet> rendered = ReadPdf(Path("from-file.pdf"));
+    ASSERT_EQ(saved.size(), 3u);
+    ASSERT_EQ(rendered.size(), saved.size());
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        EXPECT_EQ(rendered[i].width, saved[i].width);
+        EXPECT_EQ(rendered[i].height, saved[i].height);
+        EXPECT_EQ(rendered[i].layout, saved[i].layout) << "sheet " << i + 1;
+        ASSERT_EQ(rendered[i].words.size(), saved[i].words.size());
+        for (std::size_t w = 0; w < saved[i].words.size(); ++w) {
+            EXPECT_EQ(rendered[i].words[w].text, saved[i].words[w].text);
+            EXPECT_NEAR(rendered[i].words[w].xMin, saved[i].words[w].xMin, 1e-3);
+            EXPECT_NEAR(rendered[i].words[w].yMin, saved[i].words[w].yMin, 1e-3);
+        }
+    }
+    // The printer file is only read.
+    struct stat after {};
+    stat(Path("PRINTER.PRN").c_str(), &after);
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+}
+
+TEST_F(PdfFolder, RenderingAPrinterFileRefusesWhatItCannotDo) {
+    std::ofstream(Path("PRINTER.PRN"), std::ios::binary) << Lines(1, 3);
+    std::string why;
+    EXPECT_FALSE(RenderPrinterFileAsPdf(Path("missing.prn"), Path("out.pdf"), &why));
+    EXPECT_EQ(why, "File not found: " + Path("missing.prn"));
+    // Writing the PDF over the printer file would lose the printout.
+    EXPECT_FALSE(RenderPrinterFileAsPdf(Path("PRINTER.PRN"), Path("PRINTER.PRN"), &why));
+    EXPECT_EQ(why, "The PDF would overwrite the printer file: " + Path("PRINTER.PRN"));
+    std::ifstream kept(Path("PRINTER.PRN"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), Lines(1, 3));
+    EXPECT_FALSE(RenderPrinterFileAsPdf(Path("PRINTER.PRN"), Path("missing/out.pdf"), &why));
+    EXPECT_EQ(why, "File not found: " + Path("missing/out.pdf"));
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// Jobs sent to a real CUPS queue: a cupsd of the test's own with a raw queue whose backend
+// copies every document it is given (tests/print_server.h). The PDFs that reached the queue are
+// read back: one job per report, titled by it, each sheet holding its page's printer lines.
+#include "ui/print_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "paper_support.h"
+#include "print_server.h"
+#include "ui/print_destination.h"
+
+namespace {
+
+std::vector<std::string> Slice(const std::vector<std::string>& lines, std::size_t first,
+                               std::size_t count) {
+    return {lines.begin() + static_cast<std::ptrdiff_t>(first),
+            lines.begin() + static_cast<std::ptrdiff_t>(std::min(lines.size(), first + count))};
+}
+
+class PrintQueue : public ::testing::Test {
+  protected:
+    void TearDown() override { ForgetPrintQueue(); }
+
+    PinnedPaperLocale paper_{"C"};
+    TestPrintServer server_;
+};
+
+// fairlow --printer capture: the club list and then a golfer's record, printed from the
+// screens, reach the queue as two PDF jobs titled by their reports.
+TEST_F(PrintQueue, TheClubListAndARecordReachTheQueueAsTwoJobs) {
+    REQUIRE_PRINT_SERVER(server_);
+    const std::vector<std::string> listLines = PrinterLinesOf(PrintedClubList(110));
+    std::string recordBytes;
+    {
+        Session printerFile;
+        printerFile.WriteGolfers(ClubOf(110));
+        QueueRecordPrint(printerFile, "G1050");
+        printerFile.Run();
+        recordBytes = printerFile.Printed();
+    }
+    Session s;
+    s.WriteGolfers(ClubOf(110));
+    Destination to({PrintWay::Queue, "capture", ""});
+    std::string why;
+    ASSERT_TRUE(CheckPrintDestination(&why)) << why;
+    QueueClubList(s);
+    for (int golfer = 1; golfer <= 110; ++golfer)
+        s.Key(keys::NoKey);  // each golfer's look for Esc finds none
+    s.Key("5").Key(keys::Enter).TypeLine("G1050").Key("P").TypeLine("a");
+    const RunResult result = s.Run();
+    EXPECT_EQ(result.end, RunEnd::ScriptEnded) << result.failure;
+    EXPECT_FALSE(s.Exists("PRINTER.PRN"));
+
+    const std::vector<CapturedJob> jobs = server_.WaitForJobs(2);
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[0].title, "Fairlow club list");
+    EXPECT_EQ(jobs[1].title, "Fairlow golfer record");
+    const std::vector<PdfSheet> listSheets = ReadPdf(jobs[0].document);
+    // A raw queue names no paper, so the job is on the locale's: A4 for C.
+    ExpectSheets(listSheets,
+                 {Slice(listLines, 0, 66), Slice(listLines, 66, 66), Slice(listLines, 132, 3)},
+                 A4Paper());
+    ASSERT_EQ(listSheets.size(), 3u);
+    EXPECT_EQ(WordsOf(listSheets[1].layout.at(1)).at(0), "Müller");
+    const std::vector<std::string> recordLines = PrinterLinesOf(recordBytes);
+    ASSERT_EQ(recordLines.size(), 32u);
+    ExpectSheets(ReadPdf(jobs[1].document), {recordLines}, A4Paper());
+}
+
+TEST_F(PrintQueue, DefaultIsTheQueueCupsNamesAsItsDefault) {
+    REQUIRE_PRINT_SERVER(server_);
+    Destination to({PrintWay::Queue, "default", ""});
+    std::string why;
+    ASSERT_TRUE(CheckPrintDestination(&why)) << why;
+    EXPECT_TRUE(DeliverJob({ReportKind::FirstTee, "     \r\nTIME\r\n", {}}).delivered);
+    const std::vector<CapturedJob> jobs = server_.WaitForJobs(1);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].title, "Fairlow first tee schedule");
+}
+
+TEST_F(PrintQueue, AQueueCupsDoesNotKnowIsRefusedAtStart) {
+    REQUIRE_PRINT_SERVER(server_);
+    Destination to({PrintWay::Queue, "nosuch", ""});
+    std::string why;
+    EXPECT_FALSE(CheckPrintDestination(&why));
+    EXPECT_EQ(why, "print queue nosuch is not known to CUPS");
+}
+
+// A queue that will not take the job, or cannot be reached, refuses it with a reason; nothing
+// reaches the paper and the run goes on.
+TEST_F(PrintQueue, ARefusedOrUnreachableQueueGivesTheJobBack) {
+    REQUIRE_PRINT_SERVER(server_);
+    {
+        // Through the program: the list lands in PRINTER.PRN and the message row says why.
+        Session s;
+        s.WriteGolfers(ClubOf(3));
+        Destination to({PrintWay::Queue, "closed", ""});
+        std::string why;
+        ASSERT_TRUE(CheckPrintDestination(&why)) << why;
+        QueueClubList(s);
+        s.Run();  // the script ends at the key the message waits for
+        EXPECT_EQ(s.Printed(), PrintedClubList(3));
+        EXPECT_NE(s.Text(22).find(
+                      "Kept in PRINTER.PRN, not printed: Destination \"closed\" is not accepting"),
+                  std::string::npos)
+            << s.Dump();
+    }
+    const PrintJob job{ReportKind::Shotgun, "TIME\r\n", {}};
+    Destination to({PrintWay::Queue, "capture", ""});
+    std::string why;
+    ASSERT_TRUE(CheckPrintDestination(&why)) << why;
+    server_.Stop();
+    const JobDelivery answer = DeliverJob(job);
+    EXPECT_FALSE(answer.delivered);
+    EXPECT_EQ(answer.refusal, "Print queue capture cannot be reached");
+    EXPECT_EQ(server_.WaitForJobs(1, std::chrono::seconds(0)).size(), 0u);
+}
+
+}  // namespace

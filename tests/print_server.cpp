@@ -1,0 +1,242 @@
+#include "print_server.h"
+
+#include <arpa/inet.h>
+#include <cups/cups.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+const std::filesystem::path SystemServerBin = "/usr/lib/cups";
+const std::filesystem::path Cupsd = "/usr/sbin/cupsd";
+constexpr auto PollInterval = std::chrono::milliseconds(20);
+
+// Copies the job's document (a file argument, or standard input) and its title, then renames
+// the copy into place, so a document seen in the capture folder is whole.
+constexpr const char* CaptureBackend = R"(#!/bin/sh
+if [ $# -eq 0 ]; then
+    echo 'direct capture "Unknown" "Test capture"'
+    exit 0
+fi
+dir=${DEVICE_URI#capture:}
+if [ $# -ge 6 ]; then cp "$6" "$dir/job-$1.part"; else cat > "$dir/job-$1.part"; fi
+printf '%s' "$3" > "$dir/job-$1.title"
+mv "$dir/job-$1.part" "$dir/job-$1.pdf"
+)";
+
+int FreeLoopbackPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    close(fd);
+    return port;
+}
+
+bool Accepts(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return connected;
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+}  // namespace
+
+bool TestPrintServer::InCi() {
+    const char* ci = std::getenv("CI");
+    return ci != nullptr && std::string(ci) == "true";
+}
+
+TestPrintServer::TestPrintServer() {
+    static std::atomic<int> serial{0};
+    root_ = std::filesystem::temp_directory_path() /
+            ("fairlow-cups-" + std::to_string(getpid()) + "-" + std::to_string(serial++));
+    std::filesystem::remove_all(root_);
+    ready_ = Start();
+    if (ready_) {
+        setenv("CUPS_SERVER", address_.c_str(), 1);
+        cupsSetServer(nullptr);  // libcups reads CUPS_SERVER again and drops its connection
+    }
+}
+
+TestPrintServer::~TestPrintServer() {
+    Stop();
+    unsetenv("CUPS_SERVER");
+    cupsSetServer(nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+}
+
+void TestPrintServer::Stop() {
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        int status = 0;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > limit) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(PollInterval);
+        }
+    }
+    pid_ = -1;
+}
+
+bool TestPrintServer::Start() {
+    if (!std::filesystem::exists(Cupsd) ||
+        !std::filesystem::exists(SystemServerBin / "daemon" / "cups-exec")) {
+        why_ = "cupsd or its cups-exec helper is not installed (Debian: cups-daemon)";
+        return false;
+    }
+    for (const char* dir : {"conf", "bin/backend", "bin/daemon", "bin/filter", "cache", "state",
+                            "spool", "tmp", "log", "capture"})
+        std::filesystem::create_directories(root_ / dir);
+    for (const auto& helper : std::filesystem::directory_iterator(SystemServerBin / "daemon"))
+        std::filesystem::create_symlink(helper.path(),
+                                        root_ / "bin/daemon" / helper.path().filename());
+    const std::filesystem::path backend = root_ / "bin/backend/capture";
+    WriteFile(backend, CaptureBackend);
+    chmod(backend.c_str(), 0700);
+    port_ = FreeLoopbackPort();
+    listen_ = "127.0.0.1:" + std::to_string(port_);
+    // cupsd names its queues by "localhost" to a client on the loopback; libcups finds a
+    // queue's details only when CUPS_SERVER names the host the same way.
+    address_ = "localhost:" + std::to_string(port_);
+    WriteConfiguration();
+
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    const std::string output = (root_ / "log/output").string();
+    posix_spawn_file_actions_addopen(&files, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&files, 1, 2);
+    const std::string conf = (root_ / "conf/cupsd.conf").string();
+    const std::string filesConf = (root_ / "conf/cups-files.conf").string();
+    std::vector<std::string> args = {Cupsd.string(), "-f", "-c", conf, "-s", filesConf};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const int spawned = posix_spawn(&pid_, Cupsd.c_str(), &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (spawned != 0) {
+        pid_ = -1;
+        why_ = "cupsd could not be started";
+        return false;
+    }
+    return WaitUntilListening();
+}
+
+void TestPrintServer::WriteConfiguration() const {
+    const std::string root = root_.string();
+    WriteFile(root_ / "conf/cupsd.conf", "Listen " + listen_ + "\n" +
+                                             "LogLevel warn\n"
+                                             "Browsing No\n"
+                                             "WebInterface No\n"
+                                             "DefaultAuthType None\n"
+                                             "DefaultPaperSize A4\n"
+                                             "<Location />\n"
+                                             "  Order allow,deny\n"
+                                             "  Allow all\n"
+                                             "</Location>\n"
+                                             "<Policy default>\n"
+                                             "  <Limit All>\n"
+                                             "    Order deny,allow\n"
+                                             "  </Limit>\n"
+                                             "</Policy>\n");
+    WriteFile(root_ / "conf/cups-files.conf",
+              "ServerRoot " + root + "/conf\n" + "ServerBin " + root + "/bin\n" + "CacheDir " +
+                  root + "/cache\n" + "StateDir " + root + "/state\n" + "RequestRoot " + root +
+                  "/spool\n" + "TempDir " + root + "/tmp\n" + "Printcap " + root +
+                  "/state/printcap\n" + "ErrorLog " + root + "/log/error_log\n" + "AccessLog " +
+                  root + "/log/access_log\n" + "PageLog " + root + "/log/page_log\n");
+    // "capture" takes jobs and is CUPS's default destination; "closed" refuses every job.
+    WriteFile(root_ / "conf/printers.conf",
+              "<DefaultPrinter capture>\n"
+              "DeviceURI capture:" +
+                  root + "/capture\n" +
+                  "State Idle\n"
+                  "Accepting Yes\n"
+                  "</Printer>\n"
+                  "<Printer closed>\n"
+                  "DeviceURI capture:" +
+                  root + "/capture\n" +
+                  "State Idle\n"
+                  "Accepting No\n"
+                  "</Printer>\n");
+}
+
+bool TestPrintServer::WaitUntilListening() {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < limit) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            why_ = "cupsd stopped at once: " + ReadFile(root_ / "log/output") +
+                   ReadFile(root_ / "log/error_log");
+            return false;
+        }
+        if (Accepts(port_))
+            return true;
+        std::this_thread::sleep_for(PollInterval);
+    }
+    why_ = "cupsd did not listen on " + listen_ + " within 10 s";
+    return false;
+}
+
+std::vector<CapturedJob> TestPrintServer::WaitForJobs(std::size_t count,
+                                                      std::chrono::seconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    std::map<int, CapturedJob> jobs;
+    for (;;) {
+        for (const auto& entry : std::filesystem::directory_iterator(root_ / "capture")) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("job-", 0) != 0 || entry.path().extension() != ".pdf")
+                continue;
+            const int id = std::stoi(name.substr(4));
+            jobs[id] = {ReadFile(root_ / "capture" / ("job-" + std::to_string(id) + ".title")),
+                        entry.path().string()};
+        }
+        if (jobs.size() >= count || std::chrono::steady_clock::now() > until)
+            break;
+        std::this_thread::sleep_for(PollInterval);
+    }
+    std::vector<CapturedJob> inOrder;
+    for (const auto& [id, job] : jobs)
+        inOrder.push_back(job);
+    return inOrder;
+}

@@ -1,0 +1,71 @@
+// A CUPS print server of the test's own: a cupsd with its configuration, spool and state under
+// a temporary folder, listening on 127.0.0.1 at a free port, with one raw queue "capture"
+// whose device is a small backend script that copies each job's document and title into the
+// capture folder. CUPS_SERVER points at it while it runs; it is stopped by its process id.
+//
+// CUPS refuses file: devices for raw queues, hence the backend. cupsd starts every backend
+// through its cups-exec helper, linked from the system's daemon folder; a backend of mode 0700
+// runs as root (as the test does under CI), so it can write the capture folder.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct CapturedJob {
+    std::string title;     // the job's title as the queue got it
+    std::string document;  // the path of the document the backend copied
+};
+
+class TestPrintServer {
+  public:
+    // Starts cupsd; see Ready() and Why().
+    TestPrintServer();
+    // Stops cupsd by its process id, removes the folder, and points CUPS back at its default.
+    ~TestPrintServer();
+    TestPrintServer(const TestPrintServer&) = delete;
+    TestPrintServer& operator=(const TestPrintServer&) = delete;
+
+    // Stops cupsd by its process id (the queue then cannot be reached).
+    void Stop();
+
+    // True under CI (CI=true), where a test that needs the server fails rather than skips.
+    static bool InCi();
+
+    bool Ready() const { return ready_; }
+    const std::string& Why() const { return why_; }  // why it did not start
+
+    // The jobs that reached the capture queue, in the order queued, once `count` have arrived
+    // (or fewer when they do not come within the time limit).
+    std::vector<CapturedJob> WaitForJobs(std::size_t count,
+                                         std::chrono::seconds limit = std::chrono::seconds(20));
+    // The server's address as CUPS_SERVER gives it, "localhost:PORT".
+    const std::string& Address() const { return address_; }
+
+  private:
+    bool Start();
+    void WriteConfiguration() const;
+    bool WaitUntilListening();
+
+    std::filesystem::path root_;
+    std::string listen_;   // where cupsd listens, "127.0.0.1:PORT"
+    std::string address_;  // CUPS_SERVER, "localhost:PORT"
+    int port_ = 0;
+    pid_t pid_ = -1;
+    bool ready_ = false;
+    std::string why_;
+};
+
+// Skips a test that needs the print server when it could not start, but fails it under CI,
+// where the server must be there.
+#define REQUIRE_PRINT_SERVER(server)                                                   \
+    do {                                                                               \
+        if (!(server).Ready()) {                                                       \
+            if (TestPrintServer::InCi())                                               \
+                FAIL() << "the test print server did not start: " << (server).Why();   \
+            GTEST_SKIP() << "the test print server did not start: " << (server).Why(); \
+        }                                                                              \
+    } while (false)
