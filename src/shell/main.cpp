@@ -21,6 +21,7 @@
 #include "shell/signals.h"
 #include "store/data_dir_lock.h"
 #include "ui/platform.h"
+#include "ui/print_destination.h"
 #include "ui/printer.h"
 #include "ui/terminal.h"
 
@@ -39,23 +40,34 @@ int main(int argc, char** argv) {
         PrintLine(why);
         return ExitUsage;
     }
-    if (int status = 0; RunWithoutTerminal(options, std::cout, std::cerr, &status))
+    if (int status = 0; RunWithoutTerminal(options, std::cout, std::cerr, &status)) {
+        ReleasePdfLibraries();
         return status;
+    }
     if (!DataDirectoryUsable(options, &why)) {
         PrintLine(why);
         return ExitFailed;
     }
+    PrintDestination = options.printing;
+    if (!CheckPrintDestination(&why)) {
+        PrintLine("fairlow: " + why);
+        ReleasePdfLibraries();
+        return ExitFailed;
+    }
     if (chdir(options.dataDir.c_str()) != 0) {
         PrintLine("fairlow: cannot enter the data directory " + options.dataDirGiven);
+        ReleasePdfLibraries();
         return ExitFailed;
     }
     if (!LockDataDirectory(&why)) {
         PrintLine(why);
+        ReleasePdfLibraries();
         return 1;
     }
     if (!StartTerminal(&why)) {
         PrintLine(why);
         UnlockDataDirectory();
+        ReleasePdfLibraries();
         return 1;
     }
     InstallSignalHandlers();
@@ -75,6 +87,7 @@ int main(int argc, char** argv) {
     }
     StopTerminal();
     UnlockDataDirectory();
+    ReleasePdfLibraries();
 
     switch (result.end) {
         case RunEnd::Failed:

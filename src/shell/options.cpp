@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 
 #include "ui/failure.h"
@@ -20,6 +21,9 @@ enum OptionId : int {
     OptionVersion = 'V',
     OptionCheck = 256,  // long options without a short letter are numbered past every char
     OptionExport,
+    OptionPrinter,
+    OptionPdf,
+    OptionPdfFrom,
 };
 
 // One row per option: getopt_long's table and the usage text are both made from these.
@@ -34,6 +38,10 @@ const CommandLineOption CommandLineOptions[] = {
     {"check", OptionCheck, nullptr, "report damage in DIR's golfer file and log; changes nothing"},
     {"export", OptionExport, nullptr,
      "write every golfer of DIR as CSV to standard output; changes nothing"},
+    {"printer", OptionPrinter, "QUEUE",
+     "send each printout to a CUPS queue as a PDF (default: CUPS's default queue)"},
+    {"pdf", OptionPdf, "DIR", "save each printout as a PDF file in DIR"},
+    {"pdf-from", OptionPdfFrom, "IN OUT", "render the printer file IN as the PDF file OUT"},
     {"help", OptionHelp, nullptr, "show this text and exit"},
     {"version", OptionVersion, nullptr, "show the version and exit"},
 };
@@ -73,10 +81,19 @@ std::string PointToHelp(const std::string& what) {
 struct ModeChoice {
     bool help = false;
     bool version = false;
-    std::vector<ProgramMode> work;  // --check, --export
+    std::vector<ProgramMode> work;  // --check, --export, --pdf-from
 };
 
-void ApplyOption(OptionId id, ModeChoice& modes) {
+// The print destination options as given; checked against each other and the environment
+// once the whole line is read.
+struct PrintChoice {
+    bool printerGiven = false;
+    bool pdfGiven = false;
+    std::string queue, folder;
+};
+
+void ApplyOption(OptionId id, const char* argument, ModeChoice& modes, PrintChoice& printing,
+                 ProgramOptions& options) {
     switch (id) {
         case OptionHelp:
             modes.help = true;
@@ -90,11 +107,64 @@ void ApplyOption(OptionId id, ModeChoice& modes) {
         case OptionExport:
             modes.work.push_back(ProgramMode::Export);
             break;
+        case OptionPrinter:
+            printing.printerGiven = true;
+            printing.queue = argument;
+            break;
+        case OptionPdf:
+            printing.pdfGiven = true;
+            printing.folder = argument;
+            break;
+        case OptionPdfFrom:
+            modes.work.push_back(ProgramMode::PdfFrom);
+            options.pdfFromPrinterFile = argument;
+            break;
     }
 }
 
 const char* ModeOptionName(ProgramMode mode) {
-    return mode == ProgramMode::Check ? "--check" : "--export";
+    switch (mode) {
+        case ProgramMode::Check:
+            return "--check";
+        case ProgramMode::PdfFrom:
+            return "--pdf-from";
+        default:
+            return "--export";
+    }
+}
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// The way print jobs go: an option first, then the environment, else the printer file.
+bool ChoosePrinting(PrintChoice choice, ProgramOptions& options, std::string* error) {
+    if (choice.printerGiven && choice.pdfGiven) {
+        *error = PointToHelp("--printer and --pdf cannot be used together");
+        return false;
+    }
+    if (!choice.printerGiven && !choice.pdfGiven) {
+        choice.queue = Environment("FAIRLOW_PRINTER");
+        choice.folder = Environment("FAIRLOW_PDF_DIR");
+        if (!choice.queue.empty() && !choice.folder.empty()) {
+            *error = PointToHelp("FAIRLOW_PRINTER and FAIRLOW_PDF_DIR cannot both be set");
+            return false;
+        }
+        choice.printerGiven = !choice.queue.empty();
+        choice.pdfGiven = !choice.folder.empty();
+    }
+    if ((choice.printerGiven && choice.queue.empty()) ||
+        (choice.pdfGiven && choice.folder.empty())) {
+        *error =
+            PointToHelp(std::string(choice.printerGiven ? "--printer" : "--pdf") + " needs a name");
+        return false;
+    }
+    if (choice.printerGiven)
+        options.printing = {PrintWay::Queue, choice.queue, ""};
+    else if (choice.pdfGiven)
+        options.printing = {PrintWay::PdfFolder, "", FromStartingDirectory(choice.folder)};
+    return true;
 }
 
 bool ChooseMode(const ModeChoice& modes, ProgramOptions& options, std::string* error) {
@@ -117,9 +187,18 @@ bool ChooseMode(const ModeChoice& modes, ProgramOptions& options, std::string* e
     return true;
 }
 
-// The words left after the options: at most one, the data directory.
+// The words left after the options: at most one, the data directory; for --pdf-from exactly
+// one, the PDF to write.
 bool TakeOperands(const std::vector<std::string>& operands, ProgramOptions& options,
                   std::string* error) {
+    if (options.mode == ProgramMode::PdfFrom) {
+        if (operands.size() != 1) {
+            *error = PointToHelp("--pdf-from takes a printer file and the PDF file to write");
+            return false;
+        }
+        options.pdfFromOutput = operands[0];
+        return true;
+    }
     if (operands.size() > 1) {
         *error = PointToHelp("one data directory only, but '" + operands[1] + "' follows '" +
                              operands[0] + "'");
@@ -159,6 +238,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, ProgramOptions& opti
     const std::string letters = ShortOptionLetters();
 
     ModeChoice modes;
+    PrintChoice printing;
     optind = 0;  // 0, not 1: glibc starts a fresh scan, so the line can be parsed again (tests)
     opterr = 0;
     for (;;) {
@@ -174,10 +254,11 @@ bool ParseCommandLine(const std::vector<std::string>& args, ProgramOptions& opti
             *error = MissingArgumentError(argv);
             return false;
         }
-        ApplyOption(static_cast<OptionId>(id), modes);
+        ApplyOption(static_cast<OptionId>(id), optarg, modes, printing, options);
     }
     const std::vector<std::string> operands(argv.begin() + optind, argv.end() - 1);
-    return ChooseMode(modes, options, error) && TakeOperands(operands, options, error);
+    return ChooseMode(modes, options, error) && TakeOperands(operands, options, error) &&
+           ChoosePrinting(printing, options, error);
 }
 
 std::string UsageText() {
@@ -202,6 +283,10 @@ std::string UsageText() {
         text += left + row.help + "\n";
     }
     text +=
+        "\n"
+        "Printouts go to PRINTER.PRN in DIR unless --printer or --pdf, or the environment's\n"
+        "FAIRLOW_PRINTER=QUEUE or FAIRLOW_PDF_DIR=DIR, say otherwise; an option wins over\n"
+        "both. A queue that refuses a printout leaves it in PRINTER.PRN.\n"
         "\n"
         "Exit status: 0 when all went well; 1 when DIR cannot be used, the program stopped on\n"
         "a failure, or --check found damage; 2 for a command line that is not understood, or\n"

@@ -13,11 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "ui/print_destination.h"
+
 // What this run of the program does. The modes other than Interactive never touch a terminal.
 enum class ProgramMode {
     Interactive,  // the screens, in DIR
     Check,        // --check: report damage in DIR's files, change nothing
     Export,       // --export: the club as CSV on standard output, change nothing
+    PdfFrom,      // --pdf-from FILE OUT.pdf: a printer file made earlier rendered as a PDF
     Help,         // --help: the usage text on standard output
     Version,      // --version: "fairlow VERSION"
 };
@@ -27,6 +30,12 @@ struct ProgramOptions {
     ProgramMode mode = ProgramMode::Interactive;
     std::string dataDirGiven = ".";  // DIR as typed, for messages
     std::string dataDir;             // DIR made absolute against the starting directory
+    // Where finished print jobs go: --printer QUEUE or FAIRLOW_PRINTER, --pdf DIR or
+    // FAIRLOW_PDF_DIR (made absolute like DIR), else PRINTER.PRN. An option wins over both
+    // variables.
+    PrintDestinationSetting printing;
+    std::string pdfFromPrinterFile;  // --pdf-from: the printer file, only read
+    std::string pdfFromOutput;       // --pdf-from: the PDF written (the operand)
 };
 
 // Exit statuses of the program.

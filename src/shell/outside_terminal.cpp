@@ -2,6 +2,7 @@
 
 #include "reports/export_club.h"
 #include "store/file_check.h"
+#include "ui/print_destination.h"
 
 namespace {
 
@@ -17,6 +18,15 @@ int RunReadingMode(const ProgramOptions& options, std::ostream& out, std::ostrea
     return RunExport(options.dataDir, options.dataDirGiven, out, err);
 }
 
+// The printer file is only read; the PDF is written whole or not at all.
+int RunPdfFrom(const ProgramOptions& options, std::ostream& err) {
+    std::string why;
+    if (RenderPrinterFileAsPdf(options.pdfFromPrinterFile, options.pdfFromOutput, &why))
+        return ExitOk;
+    err << "fairlow: " << why << "\n";
+    return ExitFailed;
+}
+
 }  // namespace
 
 bool RunWithoutTerminal(const ProgramOptions& options, std::ostream& out, std::ostream& err,
@@ -27,6 +37,9 @@ bool RunWithoutTerminal(const ProgramOptions& options, std::ostream& out, std::o
         case ProgramMode::Check:
         case ProgramMode::Export:
             *status = RunReadingMode(options, out, err);
+            return true;
+        case ProgramMode::PdfFrom:
+            *status = RunPdfFrom(options, err);
             return true;
         case ProgramMode::Help:
             out << UsageText();

@@ -1,6 +1,7 @@
-// The modes of the command line that run without a terminal and change no file: the usage
-// text, the version, the file check and the export. They write only to the two
-// streams they are given, so a test runs them in-process.
+// The modes of the command line that run without a terminal and change no file of the club:
+// the usage text, the version, the file check, the export, and a printer file rendered as a
+// PDF (which writes only the PDF named). They write only to the two streams they are given, so
+// a test runs them in-process.
 #pragma once
 
 #include <ostream>

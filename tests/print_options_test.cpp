@@ -1,0 +1,212 @@
+// Where printouts go, as the command line and the environment choose it, and what the real
+// program answers at start to a PDF folder or a print queue it cannot use, and to --pdf-from.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "paper_support.h"
+#include "shell/options.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The two variables set (or unset, for nullopt) for one case.
+class PrintEnvironment {
+  public:
+    PrintEnvironment(std::optional<std::string> printer, std::optional<std::string> folder) {
+        Set("FAIRLOW_PRINTER", printer);
+        Set("FAIRLOW_PDF_DIR", folder);
+    }
+    ~PrintEnvironment() {
+        unsetenv("FAIRLOW_PRINTER");
+        unsetenv("FAIRLOW_PDF_DIR");
+    }
+
+  private:
+    static void Set(const char* name, const std::optional<std::string>& value) {
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+};
+
+struct ChoiceCase {
+    std::vector<std::string> words;
+    std::optional<std::string> printerVariable, folderVariable;
+    PrintWay way;
+    std::string queue, folder;  // the folder relative to the starting directory
+};
+
+TEST(PrintOptions, AnOptionWinsOverTheEnvironmentAndTheEnvironmentOverThePrinterFile) {
+    Session s;
+    const ChoiceCase cases[] = {
+        {{}, std::nullopt, std::nullopt, PrintWay::PrinterFile, "", ""},
+        {{}, "", "", PrintWay::PrinterFile, "", ""},  // set but empty counts as not set
+        {{"--printer", "office"}, std::nullopt, std::nullopt, PrintWay::Queue, "office", ""},
+        {{"--printer=default"}, std::nullopt, std::nullopt, PrintWay::Queue, "default", ""},
+        {{"--pdf", "out"}, std::nullopt, std::nullopt, PrintWay::PdfFolder, "", "out"},
+        {{}, "office", std::nullopt, PrintWay::Queue, "office", ""},
+        {{}, std::nullopt, "mail", PrintWay::PdfFolder, "", "mail"},
+        {{"--pdf", "out"}, "office", std::nullopt, PrintWay::PdfFolder, "", "out"},
+        {{"--printer", "front"}, "office", "mail", PrintWay::Queue, "front", ""},
+        {{"club", "--pdf", "out"}, std::nullopt, std::nullopt, PrintWay::PdfFolder, "", "out"},
+    };
+    for (const ChoiceCase& c : cases) {
+        PrintEnvironment environment(c.printerVariable, c.folderVariable);
+        std::vector<std::string> args = {"fairlow"};
+        args.insert(args.end(), c.words.begin(), c.words.end());
+        ProgramOptions options;
+        std::string error;
+        ASSERT_TRUE(ParseCommandLine(args, options, &error)) << error;
+        EXPECT_EQ(options.printing.way, c.way) << testing::PrintToString(c.words);
+        EXPECT_EQ(options.printing.queue, c.queue) << testing::PrintToString(c.words);
+        // The folder is kept as an absolute path: the program moves into DIR before printing.
+        const std::string folder = c.folder.empty() ? "" : (s.Dir() / c.folder).string();
+        EXPECT_EQ(options.printing.pdfFolder, folder) << testing::PrintToString(c.words);
+    }
+}
+
+TEST(PrintOptions, ConflictingOrEmptyChoicesAreRefused) {
+    const std::tuple<std::vector<std::string>, std::optional<std::string>, std::string> cases[] = {
+        {{"--printer", "office", "--pdf", "out"},
+         std::nullopt,
+         "fairlow: --printer and --pdf cannot be used together; see 'fairlow --help'"},
+        {{"--printer", ""}, std::nullopt, "fairlow: --printer needs a name; see 'fairlow --help'"},
+        {{"--pdf="}, std::nullopt, "fairlow: --pdf needs a name; see 'fairlow --help'"},
+        {{},
+         "both",
+         "fairlow: FAIRLOW_PRINTER and FAIRLOW_PDF_DIR cannot both be set; see 'fairlow --help'"},
+        {{"--pdf-from", "PRINTER.PRN"},
+         std::nullopt,
+         "fairlow: --pdf-from takes a printer file and the PDF file to write; see 'fairlow "
+         "--help'"},
+        {{"--pdf-from", "PRINTER.PRN", "a.pdf", "b.pdf"},
+         std::nullopt,
+         "fairlow: --pdf-from takes a printer file and the PDF file to write; see 'fairlow "
+         "--help'"},
+        {{"--pdf-from", "PRINTER.PRN", "a.pdf", "--check"},
+         std::nullopt,
+         "fairlow: --pdf-from and --check cannot be used together; see 'fairlow --help'"},
+    };
+    for (const auto& [words, both, message] : cases) {
+        PrintEnvironment environment(both, both);
+        std::vector<std::string> args = {"fairlow"};
+        args.insert(args.end(), words.begin(), words.end());
+        ProgramOptions options;
+        std::string error;
+        EXPECT_FALSE(ParseCommandLine(args, options, &error)) << testing::PrintToString(words);
+        EXPECT_EQ(error, message);
+    }
+}
+
+TEST(PrintOptions, PdfFromTakesThePrinterFileAndThePdf) {
+    ProgramOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseCommandLine({"fairlow", "--pdf-from", "old.prn", "old.pdf"}, options, &error))
+        << error;
+    EXPECT_EQ(options.mode, ProgramMode::PdfFrom);
+    EXPECT_EQ(options.pdfFromPrinterFile, "old.prn");
+    EXPECT_EQ(options.pdfFromOutput, "old.pdf");
+}
+
+struct ProgramAnswer {
+    int status = -1;
+    std::string err;
+};
+
+// The real program, started in `dir` with its standard error caught and no terminal.
+ProgramAnswer RunFairlowIn(const fs::path& dir, std::vector<std::string> words) {
+    const fs::path errFile = dir / "stderr.txt";
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addchdir_np(&files, dir.c_str());
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    words.insert(words.begin(), FAIRLOW_BINARY);
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    ProgramAnswer answer;
+    if (posix_spawn(&pid, FAIRLOW_BINARY, &files, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        answer.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&files);
+    std::ifstream in(errFile);
+    answer.err.assign(std::istreambuf_iterator<char>(in), {});
+    fs::remove(errFile);
+    return answer;
+}
+
+TEST(PrintOptions, TheProgramRefusesAFolderOrQueueItCannotUseInOneLine) {
+    Session s;
+    PrintEnvironment environment(std::nullopt, std::nullopt);
+    std::ofstream("a-file") << "x";
+    const std::tuple<std::vector<std::string>, int, std::string> cases[] = {
+        {{"--pdf", "missing"},
+         1,
+         "fairlow: cannot write PDF files in " + (s.Dir() / "missing").string() +
+             ": File not found\n"},
+        {{"--pdf", "a-file"},
+         1,
+         "fairlow: cannot write PDF files in " + (s.Dir() / "a-file").string() +
+             ": Not a directory\n"},
+        {{"--printer", "no-such-queue"},
+         1,
+         "fairlow: print queue no-such-queue is not known to CUPS\n"},
+        {{"--printer", "q", "--pdf", "."},
+         2,
+         "fairlow: --printer and --pdf cannot be used together; see 'fairlow --help'\n"},
+    };
+    for (const auto& [words, status, err] : cases) {
+        const ProgramAnswer answer = RunFairlowIn(s.Dir(), words);
+        EXPECT_EQ(answer.status, status) << testing::PrintToString(words);
+        EXPECT_EQ(answer.err, err);
+    }
+    // Refused before anything else: no lock, no golfer file, no printer file.
+    EXPECT_FALSE(s.Exists("Scores.Ran"));
+    EXPECT_FALSE(s.Exists("PRINTER.PRN"));
+}
+
+TEST(PrintOptions, PdfFromRendersThePrinterFileAndLeavesItAsItWas) {
+    Session s;
+    PinnedPaperLocale paper("C");
+    std::string bytes;
+    for (int i = 1; i <= 70; ++i)
+        bytes += "Page line " + std::to_string(i) + "  M\x81ller\r\n";
+    std::ofstream("PRINTER.PRN", std::ios::binary) << bytes;
+    const ProgramAnswer answer = RunFairlowIn(s.Dir(), {"--pdf-from", "PRINTER.PRN", "old.pdf"});
+    EXPECT_EQ(answer.status, 0) << answer.err;
+    EXPECT_EQ(answer.err, "");
+    EXPECT_EQ(s.FileBytes("PRINTER.PRN"), bytes);
+    const std::vector<std::string> lines = PrinterLinesOf(bytes);
+    // One continuous stream: a sheet every 66 lines.
+    ExpectSheets(ReadPdf((s.Dir() / "old.pdf").string()),
+                 {{lines.begin(), lines.begin() + 66}, {lines.begin() + 66, lines.end()}},
+                 A4Paper());
+
+    const ProgramAnswer missing = RunFairlowIn(s.Dir(), {"--pdf-from", "NONE.PRN", "x.pdf"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "fairlow: File not found: NONE.PRN\n");
+    EXPECT_FALSE(s.Exists("x.pdf"));
+}
+
+}  // namespace
