@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -85,6 +86,14 @@ TestPrintServer::TestPrintServer() {
     root_ = std::filesystem::temp_directory_path() /
             ("fairlow-cups-" + std::to_string(getpid()) + "-" + std::to_string(serial++));
     std::filesystem::remove_all(root_);
+    // The user's and the system's lpoptions may name a default of their own: libcups reads
+    // them from HOME and CUPS_SERVERROOT, as they stand at its first call, so both point into
+    // the server's folder before anything asks CUPS.
+    SaveEnvironment();
+    setenv("HOME", root_.c_str(), 1);
+    setenv("CUPS_SERVERROOT", (root_ / "conf").c_str(), 1);
+    unsetenv("LPDEST");
+    unsetenv("PRINTER");
     ready_ = Start();
     if (ready_) {
         setenv("CUPS_SERVER", address_.c_str(), 1);
@@ -94,7 +103,7 @@ TestPrintServer::TestPrintServer() {
 
 TestPrintServer::~TestPrintServer() {
     Stop();
-    unsetenv("CUPS_SERVER");
+    RestoreEnvironment();
     cupsSetServer(nullptr);
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);
@@ -117,6 +126,23 @@ void TestPrintServer::Stop() {
     pid_ = -1;
 }
 
+void TestPrintServer::SaveEnvironment() {
+    for (const char* name : {"CUPS_SERVER", "HOME", "CUPS_SERVERROOT", "LPDEST", "PRINTER"}) {
+        const char* value = std::getenv(name);
+        savedEnvironment_.emplace_back(
+            name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+    }
+}
+
+void TestPrintServer::RestoreEnvironment() {
+    for (const auto& [name, value] : savedEnvironment_) {
+        if (value)
+            setenv(name.c_str(), value->c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+}
+
 bool TestPrintServer::Start() {
     if (!std::filesystem::exists(Cupsd) ||
         !std::filesystem::exists(SystemServerBin / "daemon" / "cups-exec")) {
@@ -132,6 +158,17 @@ bool TestPrintServer::Start() {
     const std::filesystem::path backend = root_ / "bin/backend/capture";
     WriteFile(backend, CaptureBackend);
     chmod(backend.c_str(), 0700);
+    // A port found free may be taken by another test's server before this one binds it; then
+    // the server that answers is not ours, and a fresh port is tried.
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        if (Spawn() && WaitUntilListening() && AnswersAsOurs())
+            return true;
+        Stop();
+    }
+    return false;
+}
+
+bool TestPrintServer::Spawn() {
     port_ = FreeLoopbackPort();
     listen_ = "127.0.0.1:" + std::to_string(port_);
     // cupsd names its queues by "localhost" to a client on the loopback; libcups finds a
@@ -158,7 +195,25 @@ bool TestPrintServer::Start() {
         why_ = "cupsd could not be started";
         return false;
     }
-    return WaitUntilListening();
+    return true;
+}
+
+bool TestPrintServer::AnswersAsOurs() {
+    http_t* http = httpConnect2("127.0.0.1", port_, nullptr, AF_INET, HTTP_ENCRYPTION_IF_REQUESTED,
+                                1, 5000, nullptr);
+    cups_dest_t* capture = http != nullptr ? cupsGetNamedDest(http, "capture", nullptr) : nullptr;
+    const char* device = capture != nullptr
+                             ? cupsGetOption("device-uri", capture->num_options, capture->options)
+                             : nullptr;
+    const bool ours =
+        device != nullptr && std::string(device) == "capture:" + (root_ / "capture").string();
+    if (capture != nullptr)
+        cupsFreeDests(1, capture);
+    if (http != nullptr)
+        httpClose(http);
+    if (!ours)
+        why_ = "another print server answered on " + listen_;
+    return ours;
 }
 
 void TestPrintServer::WriteConfiguration() const {

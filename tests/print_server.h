@@ -1,7 +1,9 @@
 // A CUPS print server of the test's own: a cupsd with its configuration, spool and state under
 // a temporary folder, listening on 127.0.0.1 at a free port, with one raw queue "capture"
-// whose device is a small backend script that copies each job's document and title into the
-// capture folder. CUPS_SERVER points at it while it runs; it is stopped by its process id.
+// (CUPS's default destination) whose device is a small backend script that copies each job's
+// document and title into the capture folder, and a queue "closed" that refuses every job.
+// CUPS_SERVER points at it while it runs, and no lpoptions file of the user or the machine is
+// read; it is stopped by its process id.
 //
 // CUPS refuses file: devices for raw queues, hence the backend. cupsd starts every backend
 // through its cups-exec helper, linked from the system's daemon folder; a backend of mode 0700
@@ -12,6 +14,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +50,10 @@ class TestPrintServer {
 
   private:
     bool Start();
+    void SaveEnvironment();
+    void RestoreEnvironment();
+    bool Spawn();
+    bool AnswersAsOurs();
     void WriteConfiguration() const;
     bool WaitUntilListening();
 
@@ -57,6 +64,7 @@ class TestPrintServer {
     pid_t pid_ = -1;
     bool ready_ = false;
     std::string why_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> savedEnvironment_;
 };
 
 // Skips a test that needs the print server when it could not start, but fails it under CI,
