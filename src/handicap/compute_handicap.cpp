@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "handicap/show_record.h"
 #include "store/score_history.h"
 
 int DifferentialsUsed(long rounds) {
@@ -80,9 +79,4 @@ void CalculateHandicap(GolferRecord& record) {
     const long rounds = CappedCount(TotalScoresValue(record));
     record.Handicap = HandicapOf(ScoreHistory, rounds);
     SetTotalScores(record, rounds);
-}
-
-void ComputeHandicap(GolferRecord& record) {
-    CalculateHandicap(record);
-    ShowRecord(record);  // clears the work area first
 }

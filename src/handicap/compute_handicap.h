@@ -24,6 +24,5 @@ float HandicapOf(const ScoreHistoryArrays& rounds, long count);
 
 // The handicap of the golfer's rounds in ScoreHistory, with n read from TotalScores: stores it
 // in Handicap and rewrites TotalScores as the capped count. The file is not written.
+// ComputeHandicap (handicap/show_record.h) does the same and draws the record.
 void CalculateHandicap(GolferRecord& record);
-// The same, then the work area cleared and the record drawn.
-void ComputeHandicap(GolferRecord& record);

@@ -138,3 +138,8 @@ void ShowRecord(const GolferRecord& record) {
         WriteRound(9 + k, k + 10, 4, Round(record, k + 10));
     }
 }
+
+void ComputeHandicap(GolferRecord& record) {
+    CalculateHandicap(record);
+    ShowRecord(record);  // clears the work area first
+}

@@ -14,3 +14,6 @@
 #include "store/golfer_record.h"
 
 void ShowRecord(const GolferRecord& record);
+// The handicap computed from the rounds in ScoreHistory (CalculateHandicap,
+// handicap/compute_handicap.h), then the work area cleared and the record drawn.
+void ComputeHandicap(GolferRecord& record);

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "handicap/compute_handicap.h"
+#include "handicap/show_record.h"
 #include "store/data_file.h"
 #include "store/key_index.h"
 #include "store/score_history.h"

@@ -9,7 +9,6 @@
 // shell/signals.h.
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <iostream>
