@@ -10,12 +10,6 @@
 
 void DeleteMarked(GolferRecord& record);
 
-// Called at start-up before the golfer file is opened: puts right what an interrupted purge
-// left behind. When "Scores.Ran" is missing it is restored from "Scores.Bak" (the old club, the
-// marks still set), or failing that from "GolfFILT.DAT", the only golfers left in the directory.
-// A whole intent record then finishes or undoes the purge; left-over working files are removed.
-PurgeRecovery RecoverInterruptedPurge();
-
 // The welcome screen's line (row 20, below the banner and clear of the index report on row 18) when
 // the start-up finished or undid a purge; nothing otherwise.
 void ShowPurgeRecovery(PurgeRecovery recovery);

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "reports/delete_marked.h"
 #include "ui/failure.h"
 #include "ui/file_io.h"
 #include "ui/number_text.h"

@@ -26,7 +26,7 @@
 //   5. "Scores.Bak" is made a second name of the old file; "GolfFILT.DAT" is renamed over
 //      "Scores.Ran" and the directory flushed: from here on the purge is done;
 //   6. "Scores.Bak" and the intent record are removed and the directory flushed.
-// At start-up a whole intent record decides (reports/delete_marked.h): when "Scores.Ran" is
+// At start-up a whole intent record decides (RecoverInterruptedPurge below): when "Scores.Ran" is
 // the new file (its device and inode) the purge is finished (step 6); otherwise it is undone:
 // the log is cut back to its length before the purge and "GolfFILT.DAT" removed, then the
 // intent record. Either one can be cut short by another crash and simply runs again. A torn
@@ -42,12 +42,8 @@
 #include <vector>
 
 #include "store/data_file.h"
+#include "store/file_names.h"
 #include "store/golfer_record.h"
-
-inline constexpr const char* FilterFileName = "GolfFILT.DAT";
-inline constexpr const char* BackupFileName = "Scores.Bak";
-inline constexpr const char* DeletedLogName = "DELETED.seq";
-inline constexpr const char* PurgeIntentName = "Purge.Int";
 
 // The paths of the purge's files for a golfer file at the given place.
 struct PurgePaths {
@@ -150,3 +146,9 @@ void UndoUnfinishedPurge(const PurgePaths& paths, FilterFile& file, DeletedLog& 
 
 // Start-up: reads the intent record, when there is one, and finishes or undoes the purge.
 PurgeRecovery SettleInterruptedPurge(const PurgePaths& paths);
+
+// Called at start-up before the golfer file is opened: puts right what an interrupted purge
+// left behind. When "Scores.Ran" is missing it is restored from "Scores.Bak" (the old club, the
+// marks still set), or failing that from "GolfFILT.DAT", the only golfers left in the directory.
+// A whole intent record then finishes or undoes the purge; left-over working files are removed.
+PurgeRecovery RecoverInterruptedPurge();

@@ -1,6 +1,7 @@
 #include "shell/run.h"
 
 #include "reports/delete_marked.h"
+#include "reports/purge_files.h"
 #include "shell/main_menu.h"
 #include "store/daily_copy.h"
 #include "store/data_file.h"

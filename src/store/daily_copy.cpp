@@ -10,8 +10,7 @@
 #include <set>
 #include <vector>
 
-#include "reports/purge_files.h"
-#include "store/data_file.h"
+#include "store/file_names.h"
 #include "ui/failure.h"
 #include "ui/file_io.h"
 #include "ui/screen.h"

@@ -33,10 +33,8 @@
 #include <string>
 #include <vector>
 
+#include "store/file_names.h"
 #include "store/golfer_record.h"
-
-inline constexpr const char* DataFileName = "Scores.Ran";
-inline constexpr const char* RecordJournalName = "Scores.Jnl";
 
 // Where the golfer file really is: "Scores.Ran" or the file its symbolic link points to.
 struct DataFilePlace {

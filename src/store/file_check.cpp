@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <map>
 
-#include "reports/purge_files.h"
 #include "store/data_file.h"
+#include "store/file_names.h"
 #include "ui/failure.h"
 #include "ui/file_io.h"
 #include "ui/number_text.h"
