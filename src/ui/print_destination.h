@@ -28,11 +28,6 @@ struct PrintDestinationSetting {
 // Set by the shell from the command line before the run; read at each job's end.
 extern PrintDestinationSetting PrintDestination;
 
-struct JobDelivery {
-    bool delivered = false;  // the queue accepted the job, or its PDF file is saved
-    std::string refusal;     // when not delivered: why, in a few words for the message row
-};
-
 // Delivers a finished job to PrintDestination's queue or folder.
 // A queue that cannot be reached within 10 s, or that refuses the job, is not a failure of the
 // run: the answer is not delivered and says why, and the caller keeps the bytes in

@@ -22,3 +22,9 @@ struct PrintJob {
     std::string bytes;                  // the printer's bytes of the whole job
     std::vector<std::size_t> pageEnds;  // offsets into bytes at which a report page ends
 };
+
+// What became of a finished job handed to a print queue or a PDF folder.
+struct JobDelivery {
+    bool delivered = false;  // the queue accepted the job, or its PDF file is saved
+    std::string refusal;     // when not delivered: why, in a few words for the message row
+};
