@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <locale.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -103,11 +104,26 @@ TEST(PdfSheets, TypeFits72LinesOf80ColumnsOnThePaper) {
     }
 }
 
-TEST(PdfSheets, LocalePaperIsA4ForTheCLocale) {
-    PinnedPaperLocale pinned("C");
+TEST(PdfSheets, LocalePaperIsA4ForTheCLocaleAndLetterForEnUs) {
+    {
+        PinnedPaperLocale pinned("C");
+        const PaperSize paper = LocalePaper();
+        EXPECT_NEAR(paper.width, 595.28, 0.01);
+        EXPECT_NEAR(paper.height, 841.89, 0.01);
+    }
+    // The locale the terminal tests use; install-deps makes it.
+    PinnedPaperLocale pinned("en_US.ISO-8859-1");
+    locale_t unitedStates = newlocale(LC_PAPER_MASK, "", static_cast<locale_t>(nullptr));
+    if (unitedStates == static_cast<locale_t>(nullptr)) {
+        if (std::getenv("CI") != nullptr && std::string(std::getenv("CI")) == "true")
+            FAIL() << "the locale en_US.ISO-8859-1 is missing";
+        GTEST_SKIP() << "the locale en_US.ISO-8859-1 is missing";
+    }
+    freelocale(unitedStates);
+    // 216 by 279 mm in the locale: Letter, 8.5 by 11 inches.
     const PaperSize paper = LocalePaper();
-    EXPECT_NEAR(paper.width, 595.28, 0.01);
-    EXPECT_NEAR(paper.height, 841.89, 0.01);
+    EXPECT_EQ(paper.width, 612);
+    EXPECT_EQ(paper.height, 792);
 }
 
 std::vector<std::string> Slice(const std::vector<std::string>& lines, std::size_t first,

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <new>
 
@@ -212,6 +213,31 @@ PaperSize A4Paper() {
             QuarterInch};
 }
 
+// The locale gives its paper in whole millimetres; a paper known by its exact size in points
+// (Letter is 8.5 by 11 inches, 216 by 279 mm rounded) is taken at that size.
+static PaperSize PaperOfMillimetres(double width, double height) {
+    struct KnownPaper {
+        double widthMm, heightMm, widthPt, heightPt;
+    };
+    static const KnownPaper known[] = {
+        {210, 297, 210 * PointsPerMillimetre, 297 * PointsPerMillimetre},  // A4
+        {215.9, 279.4, 612, 792},                                          // Letter
+        {215.9, 355.6, 612, 1008},                                         // Legal
+    };
+    for (const KnownPaper& paper : known) {
+        if (std::abs(width - paper.widthMm) < 1 && std::abs(height - paper.heightMm) < 1) {
+            width = paper.widthPt / PointsPerMillimetre;
+            height = paper.heightPt / PointsPerMillimetre;
+        }
+    }
+    return {width * PointsPerMillimetre,
+            height * PointsPerMillimetre,
+            QuarterInch,
+            QuarterInch,
+            QuarterInch,
+            QuarterInch};
+}
+
 PaperSize LocalePaper() {
     locale_t paperLocale = newlocale(LC_PAPER_MASK, "", static_cast<locale_t>(nullptr));
     if (paperLocale == static_cast<locale_t>(nullptr))
@@ -226,12 +252,7 @@ PaperSize LocalePaper() {
     freelocale(paperLocale);
     if (width <= 0 || height <= 0)
         return A4Paper();
-    return {width * PointsPerMillimetre,
-            height * PointsPerMillimetre,
-            QuarterInch,
-            QuarterInch,
-            QuarterInch,
-            QuarterInch};
+    return PaperOfMillimetres(width, height);
 }
 
 std::vector<SheetLines> SheetsOfJob(const PrintJob& job) {
