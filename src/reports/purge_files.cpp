@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -51,6 +52,34 @@ void AppendText(std::string& line, const std::array<char, N>& field) {
         line += byte < 32 || byte == 127 ? ' ' : ch;
     }
     line += "\",";
+}
+
+const std::string& CachedSingleDigits(float value,
+                                      std::unordered_map<std::uint32_t, std::string>& digits) {
+    const auto [entry, added] = digits.try_emplace(std::bit_cast<std::uint32_t>(value));
+    if (added)
+        entry->second = SingleDigits(value);
+    return entry->second;
+}
+
+void AppendDeletedLine(std::string& out, const GolferRecord& record,
+                       std::unordered_map<std::uint32_t, std::string>& digits) {
+    AppendText(out, record.KeyName);
+    AppendText(out, record.StartDate);
+    AppendText(out, record.LastName);
+    AppendText(out, record.FirstName);
+    AppendText(out, record.Mark);
+    out += CachedSingleDigits(record.Handicap, digits);
+    out += ',';
+    AppendText(out, record.TotalScores);
+    for (const RoundEntry& round : record.Rounds) {
+        out += IntegerDigits(round.Score);
+        out += ',';
+        out += CachedSingleDigits(round.CourseRating, digits);
+        out += ',';
+    }
+    out.back() = '\r';
+    out += '\n';
 }
 
 // What ends the log's last line, so that appended lines start on lines of their own.
@@ -221,20 +250,9 @@ void FinishFilterFile(FilterFile& file, const std::vector<std::uint8_t>& tail) {
 }
 
 std::string DeletedLine(const GolferRecord& record) {
+    std::unordered_map<std::uint32_t, std::string> digits;
     std::string line;
-    line.reserve(400);
-    AppendText(line, record.KeyName);
-    AppendText(line, record.StartDate);
-    AppendText(line, record.LastName);
-    AppendText(line, record.FirstName);
-    AppendText(line, record.Mark);
-    line += SingleDigits(record.Handicap) + ",";
-    AppendText(line, record.TotalScores);
-    for (const RoundEntry& round : record.Rounds) {
-        line += IntegerDigits(round.Score) + "," + SingleDigits(round.CourseRating) + ",";
-    }
-    line.back() = '\r';
-    line += '\n';
+    AppendDeletedLine(line, record, digits);
     return line;
 }
 
@@ -246,7 +264,7 @@ void OpenDeletedLog(DeletedLog& log) {
 }
 
 void AddDeletedLine(DeletedLog& log, const GolferRecord& record) {
-    log.pending += DeletedLine(record);
+    AppendDeletedLine(log.pending, record, log.singleDigits);
 }
 
 PurgeIntent WritePurgeIntent(const PurgePaths& paths, const FilterFile& file,

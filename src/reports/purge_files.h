@@ -39,6 +39,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "store/data_file.h"
@@ -71,7 +72,10 @@ struct DeletedLog {
     int fd = -1;
     off_t lengthBefore = 0;  // the log's length when the purge opened it
     std::string joint;       // what ends a last line torn by some earlier program ("" or CR LF)
-    std::string pending;     // lines not yet written
+    // The digits of each distinct handicap and course rating met so far: a club has few, and
+    // working them out is most of the cost of a line.
+    std::unordered_map<std::uint32_t, std::string> singleDigits;
+    std::string pending;  // lines not yet written
 };
 
 // What the intent record holds.
