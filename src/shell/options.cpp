@@ -268,8 +268,8 @@ std::string UsageText() {
         "record and tee-off schedules.\n"
         "\n"
         "DIR is the club's data directory (the current directory when none is given): the\n"
-        "golfer file Scores.Ran, the log DELETED.seq and the printer file PRINTER.PRN are\n"
-        "kept there.\n"
+        "golfer file Scores.Ran, the log DELETED.seq, the printer file PRINTER.PRN and the\n"
+        "day's safety copies in Backups/ (the newest 14 days) are kept there.\n"
         "\n"
         "Options:\n";
     for (const CommandLineOption& row : CommandLineOptions) {
