@@ -82,6 +82,20 @@ TEST_F(PrintQueue, DefaultIsTheQueueCupsNamesAsItsDefault) {
     EXPECT_EQ(jobs[0].title, "Fairlow first tee schedule");
 }
 
+// The queue's own default paper wins over the locale's.
+TEST_F(PrintQueue, AJobIsOnTheQueuesDefaultPaper) {
+    REQUIRE_PRINT_SERVER(server_);
+    Destination to({PrintWay::Queue, "letter", ""});
+    std::string why;
+    ASSERT_TRUE(CheckPrintDestination(&why)) << why;
+    const std::string bytes = "      (3)   Last Name: M\x81ller\r\n";
+    EXPECT_TRUE(DeliverJob({ReportKind::Record, bytes, {}}).delivered);
+    const std::vector<CapturedJob> jobs = server_.WaitForJobs(1);
+    ASSERT_EQ(jobs.size(), 1u);
+    ExpectSheets(ReadPdf(jobs[0].document), {PrinterLinesOf(bytes)},
+                 PaperSize{612, 792, 18, 18, 18, 18});
+}
+
 TEST_F(PrintQueue, AQueueCupsDoesNotKnowIsRefusedAtStart) {
     REQUIRE_PRINT_SERVER(server_);
     Destination to({PrintWay::Queue, "nosuch", ""});

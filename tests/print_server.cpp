@@ -218,41 +218,36 @@ bool TestPrintServer::AnswersAsOurs() {
 
 void TestPrintServer::WriteConfiguration() const {
     const std::string root = root_.string();
-    WriteFile(root_ / "conf/cupsd.conf", "Listen " + listen_ + "\n" +
-                                             "LogLevel warn\n"
-                                             "Browsing No\n"
-                                             "WebInterface No\n"
-                                             "DefaultAuthType None\n"
-                                             "DefaultPaperSize A4\n"
-                                             "<Location />\n"
-                                             "  Order allow,deny\n"
-                                             "  Allow all\n"
-                                             "</Location>\n"
-                                             "<Policy default>\n"
-                                             "  <Limit All>\n"
-                                             "    Order deny,allow\n"
-                                             "  </Limit>\n"
-                                             "</Policy>\n");
-    WriteFile(root_ / "conf/cups-files.conf",
-              "ServerRoot " + root + "/conf\n" + "ServerBin " + root + "/bin\n" + "CacheDir " +
-                  root + "/cache\n" + "StateDir " + root + "/state\n" + "RequestRoot " + root +
-                  "/spool\n" + "TempDir " + root + "/tmp\n" + "Printcap " + root +
-                  "/state/printcap\n" + "ErrorLog " + root + "/log/error_log\n" + "AccessLog " +
-                  root + "/log/access_log\n" + "PageLog " + root + "/log/page_log\n");
-    // "capture" takes jobs and is CUPS's default destination; "closed" refuses every job.
+    std::string cupsd = "Listen " + listen_ + "\n";
+    for (const char* line :
+         {"LogLevel warn", "Browsing No", "WebInterface No", "DefaultAuthType None",
+          "DefaultPaperSize A4", "<Location />", "  Order allow,deny", "  Allow all", "</Location>",
+          "<Policy default>", "  <Limit All>", "    Order deny,allow", "  </Limit>", "</Policy>"})
+        cupsd += std::string(line) + "\n";
+    WriteFile(root_ / "conf/cupsd.conf", cupsd);
+
+    std::string files;
+    const std::pair<const char*, const char*> places[] = {
+        {"ServerRoot", "/conf"},          {"ServerBin", "/bin"},
+        {"CacheDir", "/cache"},           {"StateDir", "/state"},
+        {"RequestRoot", "/spool"},        {"TempDir", "/tmp"},
+        {"Printcap", "/state/printcap"},  {"ErrorLog", "/log/error_log"},
+        {"AccessLog", "/log/access_log"}, {"PageLog", "/log/page_log"},
+    };
+    for (const auto& [directive, place] : places)
+        files += std::string(directive) + " " + root + place + "\n";
+    WriteFile(root_ / "conf/cups-files.conf", files);
+
+    // "capture" takes jobs and is CUPS's default destination; "letter" takes them on Letter
+    // paper by default; "closed" refuses every job. All three copy into the capture folder.
+    const auto queue = [&](const std::string& header, const std::string& settings) {
+        return header + "\nDeviceURI capture:" + root + "/capture\nState Idle\n" + settings +
+               "</Printer>\n";
+    };
     WriteFile(root_ / "conf/printers.conf",
-              "<DefaultPrinter capture>\n"
-              "DeviceURI capture:" +
-                  root + "/capture\n" +
-                  "State Idle\n"
-                  "Accepting Yes\n"
-                  "</Printer>\n"
-                  "<Printer closed>\n"
-                  "DeviceURI capture:" +
-                  root + "/capture\n" +
-                  "State Idle\n"
-                  "Accepting No\n"
-                  "</Printer>\n");
+              queue("<DefaultPrinter capture>", "Accepting Yes\n") +
+                  queue("<Printer letter>", "Accepting Yes\nOption media na_letter_8.5x11in\n") +
+                  queue("<Printer closed>", "Accepting No\n"));
 }
 
 bool TestPrintServer::WaitUntilListening() {

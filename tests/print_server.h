@@ -1,7 +1,8 @@
 // A CUPS print server of the test's own: a cupsd with its configuration, spool and state under
 // a temporary folder, listening on 127.0.0.1 at a free port, with one raw queue "capture"
 // (CUPS's default destination) whose device is a small backend script that copies each job's
-// document and title into the capture folder, and a queue "closed" that refuses every job.
+// document and title into the capture folder, a queue "letter" like it whose default paper is
+// Letter, and a queue "closed" that refuses every job.
 // CUPS_SERVER points at it while it runs, and no lpoptions file of the user or the machine is
 // read; it is stopped by its process id.
 //

@@ -1,6 +1,7 @@
 #include "ui/print_queue.h"
 
 #include <cups/cups.h>
+#include <cups/pwg.h>
 
 #include <cerrno>
 #include <cstring>
@@ -26,26 +27,49 @@ cups_dest_t* LookUpQueue(const std::string& queue) {
                             nullptr);
 }
 
-// The queue's default paper, with the margins it cannot print on; the locale's paper when the
-// queue names none (a raw queue knows no paper).
-PaperSize QueuePaper(http_t* http, cups_dest_t* dest, cups_dinfo_t* info) {
-    cups_size_t media{};
-    if (!cupsGetDestMediaDefault(http, dest, info, 0, &media) || media.width <= 0 ||
-        media.length <= 0)
-        return LocalePaper();
-    // CUPS measures in hundredths of a millimetre.
-    const auto points = [](int hundredths) { return hundredths * 72.0 / 2540.0; };
-    PaperSize paper{points(media.width), points(media.length), points(media.left),
-                    points(media.right), points(media.top),    points(media.bottom)};
-    // A borderless paper still keeps the text off its very edge.
-    const PaperSize plain = A4Paper();
+// CUPS measures paper in hundredths of a millimetre.
+double PointsOfHundredths(int hundredths) {
+    return hundredths * 72.0 / 2540.0;
+}
+
+// A paper of the given size; the margins CUPS gives, or a quarter inch where it gives none (a
+// borderless paper still keeps the text off its very edge).
+PaperSize PaperOf(const cups_size_t& media) {
+    PaperSize paper{PointsOfHundredths(media.width), PointsOfHundredths(media.length),
+                    PointsOfHundredths(media.left),  PointsOfHundredths(media.right),
+                    PointsOfHundredths(media.top),   PointsOfHundredths(media.bottom)};
     if (paper.left + paper.right + paper.top + paper.bottom == 0) {
+        const PaperSize plain = A4Paper();
         paper.left = plain.left;
         paper.right = plain.right;
         paper.top = plain.top;
         paper.bottom = plain.bottom;
     }
     return paper;
+}
+
+// The queue's default paper: from the media it describes, else (a raw queue describes none)
+// from the name of its default media ("media" among its defaults, e.g. "na_letter_8.5x11in"),
+// else the locale's paper.
+PaperSize QueuePaper(http_t* http, cups_dest_t* dest, cups_dinfo_t* info) {
+    cups_size_t media{};
+    if (cupsGetDestMediaDefault(http, dest, info, 0, &media) && media.width > 0 && media.length > 0)
+        return PaperOf(media);
+    const char* name = cupsGetOption("media", dest->num_options, dest->options);
+    pwg_media_t* size = nullptr;
+    if (name != nullptr) {
+        size = pwgMediaForPWG(name);
+        if (size == nullptr)
+            size = pwgMediaForLegacy(name);
+        if (size == nullptr)
+            size = pwgMediaForPPD(name);
+    }
+    if (size == nullptr || size->width <= 0 || size->length <= 0)
+        return LocalePaper();
+    media = cups_size_t{};
+    media.width = size->width;
+    media.length = size->length;
+    return PaperOf(media);
 }
 
 // The message row has room for little more than CUPS's own reason ("Destination "front" is not
