@@ -272,6 +272,9 @@ std::string UsageText() {
         "day's safety copies in Backups/ (the newest 14 days) are kept there.\n"
         "\n"
         "Options:\n";
+    // The option column is as wide as its widest entry, so every help text starts in one column.
+    std::vector<std::string> lefts;
+    std::size_t width = 0;
     for (const CommandLineOption& row : CommandLineOptions) {
         std::string left = "  ";
         left += HasShortLetter(row.id) ? std::string("-") + static_cast<char>(row.id) + ", "
@@ -279,8 +282,12 @@ std::string UsageText() {
         left += std::string("--") + row.name;
         if (row.argument != nullptr)
             left += std::string(" ") + row.argument;
-        left.resize(std::max<std::size_t>(left.size() + 2, 24), ' ');
-        text += left + row.help + "\n";
+        width = std::max(width, left.size() + 2);
+        lefts.push_back(left);
+    }
+    for (std::size_t i = 0; i < lefts.size(); ++i) {
+        lefts[i].resize(width, ' ');
+        text += lefts[i] + CommandLineOptions[i].help + "\n";
     }
     text +=
         "\n"
