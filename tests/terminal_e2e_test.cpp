@@ -279,24 +279,37 @@ class TmuxPane {
                          std::to_string(height), "-c", directory.string(), FairlowInShell()})
                        .status == 0;
     }
-    // Ends the server and waits (up to 10 s) until the program in the pane has let go of its
-    // directory, so the directory can be removed after it. A program still there after that is
-    // killed: a sanitizer build caught by the hang-up while its leak check stops the process
-    // can wait for ever, and nothing of a test may outlive it.
+    // Ends the server and waits (up to 10 s) until the program in the pane has ended and let go
+    // of its directory, so the directory can be removed after it. A program still there after
+    // that is killed: a sanitizer build caught by the hang-up while its leak check stops the
+    // process can wait for ever, and nothing of a test may outlive it.
     ~TmuxPane() {
         const pid_t program = ProgramPid();
         Tmux({"kill-server"});
-        const int fd = open(directory_.c_str(), O_RDONLY | O_DIRECTORY);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        bool letGo = fd < 0;
-        while (!letGo && !(letGo = flock(fd, LOCK_EX | LOCK_NB) == 0) &&
+        while (Running(program) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (Running(program))
+            kill(program, SIGKILL);
+        const int fd = open(directory_.c_str(), O_RDONLY | O_DIRECTORY);
+        while (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0 &&
                std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         if (fd >= 0)
             close(fd);
-        if (!letGo && program > 0)
-            kill(program, SIGKILL);
+    }
+
+    // Whether a process is there and not yet ended (a zombie has ended).
+    static bool Running(pid_t pid) {
+        if (pid <= 0)
+            return false;
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            return false;
+        const std::size_t close = line.rfind(')');
+        return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
     }
 
     // The program's process: the pane's shell runs it as its one child (-1 once it has ended).
