@@ -176,28 +176,49 @@ cairo_status_t WriteToSink(void* closure, const unsigned char* data, unsigned in
     return sink.error == 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
-// Draws one printed line: the text from its first to its last non-blank byte, each byte in its
-// own column, so the blanks between the words keep their widths.
-void DrawLine(cairo_t* cr, const std::string& line, double left, double baseline, double advance) {
+// The font's glyph for each code page 437 byte, looked up once per PDF.
+using GlyphTable = std::array<unsigned long, 256>;
+
+GlyphTable GlyphsOf(cairo_scaled_font_t* font) {
+    GlyphTable table{};
+    for (int byte = 0; byte < 256; ++byte) {
+        cairo_glyph_t* glyphs = nullptr;
+        int count = 0;
+        const std::string& utf8 = Utf8Glyphs()[byte];
+        if (cairo_scaled_font_text_to_glyphs(font, 0, 0, utf8.c_str(), -1, &glyphs, &count, nullptr,
+                                             nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
+            count == 1)
+            table[byte] = glyphs[0].index;
+        cairo_glyph_free(glyphs);
+    }
+    return table;
+}
+
+// Draws one printed line: the text from its first to its last non-blank byte, each byte its
+// glyph in its own column, so the blanks between the words keep their widths.
+void DrawLine(cairo_t* cr, const GlyphTable& glyphTable, const std::string& line, double left,
+              double baseline, double advance, std::vector<cairo_glyph_t>& glyphs) {
     const auto first = std::find_if_not(line.begin(), line.end(), IsBlank);
     if (first == line.end())
         return;
     const auto last = std::find_if_not(line.rbegin(), line.rend(), IsBlank).base();
-    std::string text;
-    for (auto byte = first; byte != last; ++byte)
-        text += Utf8Glyphs()[static_cast<unsigned char>(*byte)];
-    cairo_move_to(cr, left + static_cast<double>(first - line.begin()) * advance, baseline);
-    cairo_show_text(cr, text.c_str());
+    glyphs.clear();
+    for (auto byte = first; byte != last; ++byte) {
+        const double x = left + static_cast<double>(byte - line.begin()) * advance;
+        glyphs.push_back({glyphTable[static_cast<unsigned char>(*byte)], x, baseline});
+    }
+    cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
 }
 
-void DrawSheet(cairo_t* cr, const SheetLines& sheet, const PaperSize& paper,
-               const TypeLayout& type) {
+void DrawSheet(cairo_t* cr, const GlyphTable& glyphTable, const SheetLines& sheet,
+               const PaperSize& paper, const TypeLayout& type) {
+    std::vector<cairo_glyph_t> glyphs;
     // The 80 columns stand in the middle of the printable width; the first line at its top.
     const double printable = paper.width - paper.left - paper.right;
     const double left = paper.left + (printable - SheetColumnCapacity * type.advance) / 2;
     for (std::size_t i = 0; i < sheet.size(); ++i) {
         const double baseline = paper.top + type.ascent + static_cast<double>(i) * type.pitch;
-        DrawLine(cr, sheet[i], left, baseline, type.advance);
+        DrawLine(cr, glyphTable, sheet[i], left, baseline, type.advance, glyphs);
     }
     cairo_show_page(cr);
 }
@@ -300,8 +321,9 @@ int DrawPdf(const std::vector<SheetLines>& sheets, const PaperSize& paper, const
     cairo_font_options_destroy(options);
     cairo_set_font_size(cr, type.size);
     cairo_set_source_rgb(cr, 0, 0, 0);
+    const GlyphTable glyphTable = GlyphsOf(cairo_get_scaled_font(cr));
     for (const SheetLines& sheet : sheets) {
-        DrawSheet(cr, sheet, paper, type);
+        DrawSheet(cr, glyphTable, sheet, paper, type);
         if (sink.error != 0)
             break;  // the disk is full: the rest would fail the same way
     }
