@@ -11,6 +11,7 @@
 #include "harness.h"
 #include "paper_support.h"
 #include "print_server.h"
+#include "pty_program.h"
 #include "ui/print_destination.h"
 
 namespace {
@@ -69,6 +70,37 @@ TEST_F(PrintQueue, TheClubListAndARecordReachTheQueueAsTwoJobs) {
     const std::vector<std::string> recordLines = PrinterLinesOf(recordBytes);
     ASSERT_EQ(recordLines.size(), 32u);
     ExpectSheets(ReadPdf(jobs[1].document), {recordLines}, A4Paper());
+}
+
+// The real program on a terminal, started with --printer: the list it prints reaches the queue,
+// and nothing is left in PRINTER.PRN.
+TEST_F(PrintQueue, TheProgramStartedWithPrinterSendsTheListToTheQueue) {
+    REQUIRE_PRINT_SERVER(server_);
+    const std::vector<std::string> lines = PrinterLinesOf(PrintedClubList(110));
+    Session s;
+    s.WriteGolfers(ClubOf(110));
+    PtyProgram program;
+    ASSERT_TRUE(program.Start(FAIRLOW_BINARY, s.Dir().string(), "xterm-256color", "C.UTF-8",
+                              {"--printer", "capture"}));
+    ASSERT_TRUE(program.ReadUntil("Press any key to continue...", 10)) << program.output;
+    program.Type(" ");
+    ASSERT_TRUE(program.ReadUntil("F A I R L O W", 10)) << program.output;
+    program.Type("3");
+    ASSERT_TRUE(program.ReadUntil("Input name of your golf group:", 10)) << program.output;
+    program.Type("hilltop\r");
+    ASSERT_TRUE(program.ReadUntil("Enter Date to be put on list.", 10)) << program.output;
+    const std::size_t asked = program.output.size();
+    program.Type("Mar 7 2024\r\r");
+    // Back at the main menu: the job has ended and gone to the queue.
+    ASSERT_TRUE(program.ReadUntil("F A I R L O W", 10, asked)) << program.output;
+    program.Type("\x1b");
+    EXPECT_EQ(program.Finish(10), 0);
+    EXPECT_FALSE(s.Exists("PRINTER.PRN"));
+    const std::vector<CapturedJob> jobs = server_.WaitForJobs(1);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].title, "Fairlow club list");
+    ExpectSheets(ReadPdf(jobs[0].document),
+                 {Slice(lines, 0, 66), Slice(lines, 66, 66), Slice(lines, 132, 3)}, A4Paper());
 }
 
 TEST_F(PrintQueue, DefaultIsTheQueueCupsNamesAsItsDefault) {
