@@ -24,6 +24,32 @@ constexpr double PointsPerMillimetre = 72.0 / 25.4;
 constexpr double QuarterInch = 18.0;
 constexpr const char* FontFamily = "DejaVu Sans Mono";
 
+// ---- Paper ----
+
+PaperSize WithQuarterInchMargins(double width, double height) {
+    return {width, height, QuarterInch, QuarterInch, QuarterInch, QuarterInch};
+}
+
+// The locale gives its paper in whole millimetres; a paper known by its exact size in points
+// (Letter is 8.5 by 11 inches, 216 by 279 mm rounded) is taken at that size.
+PaperSize PaperOfMillimetres(double width, double height) {
+    struct KnownPaper {
+        double widthMm, heightMm, widthPt, heightPt;
+    };
+    static const KnownPaper known[] = {
+        {210, 297, 210 * PointsPerMillimetre, 297 * PointsPerMillimetre},  // A4
+        {215.9, 279.4, 612, 792},                                          // Letter
+        {215.9, 355.6, 612, 1008},                                         // Legal
+    };
+    for (const KnownPaper& paper : known) {
+        if (std::abs(width - paper.widthMm) < 1 && std::abs(height - paper.heightMm) < 1) {
+            width = paper.widthPt / PointsPerMillimetre;
+            height = paper.heightPt / PointsPerMillimetre;
+        }
+    }
+    return WithQuarterInchMargins(width * PointsPerMillimetre, height * PointsPerMillimetre);
+}
+
 // ---- Lines and sheets ----
 
 // The printed lines of some printer bytes: a line ends at LF, and the CR before it is the
@@ -226,37 +252,7 @@ void DrawSheet(cairo_t* cr, const GlyphTable& glyphTable, const SheetLines& shee
 }  // namespace
 
 PaperSize A4Paper() {
-    return {210 * PointsPerMillimetre,
-            297 * PointsPerMillimetre,
-            QuarterInch,
-            QuarterInch,
-            QuarterInch,
-            QuarterInch};
-}
-
-// The locale gives its paper in whole millimetres; a paper known by its exact size in points
-// (Letter is 8.5 by 11 inches, 216 by 279 mm rounded) is taken at that size.
-static PaperSize PaperOfMillimetres(double width, double height) {
-    struct KnownPaper {
-        double widthMm, heightMm, widthPt, heightPt;
-    };
-    static const KnownPaper known[] = {
-        {210, 297, 210 * PointsPerMillimetre, 297 * PointsPerMillimetre},  // A4
-        {215.9, 279.4, 612, 792},                                          // Letter
-        {215.9, 355.6, 612, 1008},                                         // Legal
-    };
-    for (const KnownPaper& paper : known) {
-        if (std::abs(width - paper.widthMm) < 1 && std::abs(height - paper.heightMm) < 1) {
-            width = paper.widthPt / PointsPerMillimetre;
-            height = paper.heightPt / PointsPerMillimetre;
-        }
-    }
-    return {width * PointsPerMillimetre,
-            height * PointsPerMillimetre,
-            QuarterInch,
-            QuarterInch,
-            QuarterInch,
-            QuarterInch};
+    return WithQuarterInchMargins(210 * PointsPerMillimetre, 297 * PointsPerMillimetre);
 }
 
 PaperSize LocalePaper() {
