@@ -95,6 +95,10 @@ TEST(CommandLine, HelpListsEveryOptionAndVersionIsTheProjectVersion) {
     EXPECT_EQ(usage.rfind("Usage: fairlow [OPTIONS] [DIR]\n", 0), 0u) << usage;
     for (const char* option : {"--help", "--version", "-h", "-V", "--check", "--export"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
+    // Read in an 80-column terminal, no line may wrap.
+    std::istringstream lines(usage);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), 80u) << line;
     EXPECT_EQ(VersionText(), std::string("fairlow ") + FAIRLOW_VERSION);
 
     std::ostringstream out, err;

@@ -3,6 +3,7 @@
 #include "store/daily_copy.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -178,6 +179,36 @@ TEST_F(DailyCopy, AFailureAtAnyCallSaysSoOnceLeavesNoTemporaryFileAndGoesOn) {
             EXPECT_TRUE(bytes == club || bytes == Log) << "call " << n << ": " << name;
         }
     }
+}
+
+// A kill at any call of the copy leaves at worst a temporary file, which the next start-up
+// removes; the copies under their own names are whole, and the mark itself is never lost.
+TEST_F(DailyCopy, AKillAtAnyCallLeavesNoTemporaryFileAfterTheRestart) {
+    bool leftOne = false;
+    for (long n = 1;; ++n) {
+        fs::remove_all(session.Dir() / "Backups");
+        session.WriteGolfers(Club());
+        const std::string club = session.FileBytes("Scores.Ran");
+        const ChildEnd end = RunInChild(session, [this, n] {
+            session.Keys({Any, "2", Enter}).TypeLine("JONES").Keys({"M", Esc});
+            session.SkipFlushes().Faults({FileFault::Crash, n, 0});
+        });
+        if (end.exitCode == 0)
+            break;  // the mark went through without reaching call n
+        ASSERT_EQ(end.exitCode, 128 + SIGKILL) << "call " << n << ": " << end.failure;
+        const std::vector<std::string> left = BackupNames(session);
+        leftOne = leftOne || std::any_of(left.begin(), left.end(), [](const std::string& name) {
+                      return name.find(".tmp") != std::string::npos;
+                  });
+        session.Keys({Any}).Run();  // start-up to the welcome screen
+        for (const std::string& name : BackupNames(session)) {
+            EXPECT_EQ(name.find(".tmp"), std::string::npos) << "call " << n << ": " << name;
+            const std::string bytes = session.FileBytes("Backups/" + name);
+            EXPECT_TRUE(bytes == club || bytes == Log) << "call " << n << ": " << name;
+        }
+        EXPECT_EQ(session.Golfers().size(), 2u) << "call " << n;
+    }
+    EXPECT_TRUE(leftOne) << "no kill landed inside a copy's temporary file";
 }
 
 TEST_F(DailyCopy, AFailedCopyShowsOneLineUntilAKeyAndTheMarkIsStillSaved) {

@@ -35,11 +35,9 @@ struct CommandLineOption {
 };
 
 const CommandLineOption CommandLineOptions[] = {
-    {"check", OptionCheck, nullptr, "report damage in DIR's golfer file and log; changes nothing"},
-    {"export", OptionExport, nullptr,
-     "write every golfer of DIR as CSV to standard output; changes nothing"},
-    {"printer", OptionPrinter, "QUEUE",
-     "send each printout to a CUPS queue as a PDF (default: CUPS's default queue)"},
+    {"check", OptionCheck, nullptr, "report damage in DIR's golfer file and log"},
+    {"export", OptionExport, nullptr, "write every golfer of DIR as CSV on standard output"},
+    {"printer", OptionPrinter, "QUEUE", "send each printout as a PDF to a CUPS queue"},
     {"pdf", OptionPdf, "DIR", "save each printout as a PDF file in DIR"},
     {"pdf-from", OptionPdfFrom, "IN OUT", "render the printer file IN as the PDF file OUT"},
     {"help", OptionHelp, nullptr, "show this text and exit"},
@@ -264,12 +262,12 @@ bool ParseCommandLine(const std::vector<std::string>& args, ProgramOptions& opti
 std::string UsageText() {
     std::string text =
         "Usage: fairlow [OPTIONS] [DIR]\n"
-        "Keep a golf club's golfers, rounds and handicaps; print the club list, a golfer's\n"
-        "record and tee-off schedules.\n"
+        "Keep a golf club's golfers, rounds and handicaps; print the club list, a\n"
+        "golfer's record and tee-off schedules.\n"
         "\n"
-        "DIR is the club's data directory (the current directory when none is given): the\n"
-        "golfer file Scores.Ran, the log DELETED.seq, the printer file PRINTER.PRN and the\n"
-        "day's safety copies in Backups/ (the newest 14 days) are kept there.\n"
+        "DIR is the club's data directory (the current directory when none is given):\n"
+        "the golfer file Scores.Ran, the log DELETED.seq, the printer file PRINTER.PRN\n"
+        "and the day's safety copies in Backups/ (the newest 14 days) are kept there.\n"
         "\n"
         "Options:\n";
     // The option column is as wide as its widest entry, so every help text starts in one column.
@@ -291,13 +289,14 @@ std::string UsageText() {
     }
     text +=
         "\n"
-        "Printouts go to PRINTER.PRN in DIR unless --printer or --pdf, or the environment's\n"
-        "FAIRLOW_PRINTER=QUEUE or FAIRLOW_PDF_DIR=DIR, say otherwise; an option wins over\n"
-        "both. A queue that refuses a printout leaves it in PRINTER.PRN.\n"
+        "Printouts go to PRINTER.PRN in DIR unless --printer or --pdf, or the\n"
+        "environment's FAIRLOW_PRINTER=QUEUE or FAIRLOW_PDF_DIR=DIR, say otherwise; an\n"
+        "option wins over both. QUEUE \"default\" is CUPS's default queue. A queue\n"
+        "that refuses a printout leaves it in PRINTER.PRN.\n"
         "\n"
-        "Exit status: 0 when all went well; 1 when DIR cannot be used, the program stopped on\n"
-        "a failure, or --check found damage; 2 for a command line that is not understood, or\n"
-        "when --check or --export cannot read the golfer file.\n";
+        "Exit status: 0 when all went well; 1 when DIR cannot be used, the program\n"
+        "stopped on a failure, or --check found damage; 2 for a command line that is\n"
+        "not understood, or when --check or --export cannot read the golfer file.\n";
     return text;
 }
 

@@ -20,6 +20,7 @@ namespace {
 
 void StartUp() {
     const PurgeRecovery recovery = RecoverInterruptedPurge();
+    RemoveUnfinishedCopies();
     ResetProgramState();
     ClearScreen();
     DrawBanner(10, 20, 14, 61);

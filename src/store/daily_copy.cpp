@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "store/file_names.h"
@@ -133,6 +134,14 @@ void RemoveOldCopies() {
     }
 }
 
+// Whether the name is a copy's temporary name ("Scores-2024-03-07.Ran.tmp").
+bool IsUnfinishedCopy(const std::string& name) {
+    constexpr std::string_view Temporary = ".tmp";
+    return name.size() > Temporary.size() &&
+           name.compare(name.size() - Temporary.size(), Temporary.size(), Temporary) == 0 &&
+           !DayOfCopy(name.substr(0, name.size() - Temporary.size())).empty();
+}
+
 // The screen as it was is put back after the key, so the change goes on where it stood.
 void ShowCopyFailure(const std::string& failure) {
     const ScreenGrid before = Screen;
@@ -189,6 +198,15 @@ void TakeDailyCopy() {
     triedDay = today;
     if (const std::string failure = MakeDailyCopy(now); !failure.empty())
         ShowCopyFailure(failure);
+}
+
+void RemoveUnfinishedCopies() {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(BackupFolderName, error)) {
+        const std::string name = entry.path().filename().string();
+        if (IsUnfinishedCopy(name))
+            TryUnlink((std::string(BackupFolderName) + "/" + name).c_str());
+    }
 }
 
 void ForgetDailyCopy() {

@@ -23,6 +23,9 @@ inline constexpr int DailyCopiesKept = 14;
 
 // The one call in each write path: takes the day's copy if this run has not yet tried today.
 void TakeDailyCopy();
+// Removes what a copy cut short by a crash or a power cut left under its temporary name; run
+// at start-up, while this Fairlow holds the data directory, so no copy is under way.
+void RemoveUnfinishedCopies();
 // Forgets the day of the last try, as a fresh process has it (tests run the program twice).
 void ForgetDailyCopy();
 
