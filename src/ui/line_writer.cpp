@@ -5,7 +5,7 @@
 #include <string>
 
 #include "ui/number_text.h"
-#include "ui/printer.h"
+#include "ui/printer_output.h"
 #include "ui/screen.h"
 
 LineWriter ScreenOut{WriterTarget::TextScreen};

@@ -26,7 +26,7 @@ struct LineWriter {
 };
 
 extern LineWriter ScreenOut;   // writes at the screen cursor
-extern LineWriter PrinterOut;  // writes to the printer (see ui/printer.h)
+extern LineWriter PrinterOut;  // writes to the printer (see ui/printer_output.h)
 
 inline constexpr int LineWidth = 80;
 

@@ -4,7 +4,7 @@
 //
 // The way is chosen once, when Fairlow starts (--printer QUEUE or --pdf DIR, or their
 // environment variables), and checked then: a folder that cannot be written or a queue that
-// CUPS does not know is refused before anything else happens. The printer (ui/printer.cpp)
+// CUPS does not know is refused before anything else happens. The printer (ui/printer_output.cpp)
 // reads PrintDestination at the end of every job and hands the job to DeliverJob unless the way
 // is the printer file.
 #pragma once

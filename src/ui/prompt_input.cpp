@@ -9,7 +9,7 @@
 #include "ui/line_writer.h"
 #include "ui/number_text.h"
 #include "ui/platform.h"
-#include "ui/printer.h"
+#include "ui/printer_output.h"
 #include "ui/screen.h"
 
 std::string ReadKey() {
