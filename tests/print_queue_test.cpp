@@ -3,8 +3,13 @@
 // read back: one job per report, titled by it, each sheet holding its page's printer lines.
 #include "ui/print_queue.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -164,6 +169,35 @@ TEST_F(PrintQueue, ARefusedOrUnreachableQueueGivesTheJobBack) {
     EXPECT_FALSE(answer.delivered);
     EXPECT_EQ(answer.refusal, "Print queue capture cannot be reached");
     EXPECT_EQ(server_.WaitForJobs(1, std::chrono::seconds(0)).size(), 0u);
+}
+
+// A server that takes the connection and then never answers: after 10 s the job counts as
+// refused, as one that cannot be reached, and the program goes on.
+TEST_F(PrintQueue, AQueueThatNeverAnswersIsGivenUpAfterTenSeconds) {
+    REQUIRE_PRINT_SERVER(server_);
+    Destination to({PrintWay::Queue, "capture", ""});
+    std::string why;
+    ASSERT_TRUE(CheckPrintDestination(&why)) << why;
+    server_.Stop();
+    // In cupsd's place a socket that the kernel connects to but nobody reads or answers.
+    const int silent = socket(AF_INET, SOCK_STREAM, 0);
+    const int reuse = 1;
+    setsockopt(silent, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(server_.Port()));
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(silent, 8), 0);
+    const auto start = std::chrono::steady_clock::now();
+    const JobDelivery answer = DeliverJob({ReportKind::Record, "TIME\r\n", {}});
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    close(silent);
+    EXPECT_FALSE(answer.delivered);
+    EXPECT_EQ(answer.refusal, "Print queue capture cannot be reached");
+    EXPECT_GE(took, 9.5);
+    EXPECT_LT(took, 25.0);
 }
 
 }  // namespace

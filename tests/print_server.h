@@ -46,6 +46,8 @@ class TestPrintServer {
     // (or fewer when they do not come within the time limit).
     std::vector<CapturedJob> WaitForJobs(std::size_t count,
                                          std::chrono::seconds limit = std::chrono::seconds(20));
+    // The port cupsd listens on (127.0.0.1).
+    int Port() const { return port_; }
     // The server's address as CUPS_SERVER gives it, "localhost:PORT".
     const std::string& Address() const { return address_; }
 
