@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -83,6 +84,23 @@ TEST(NumberForms, NumberAtStartReadsLikeTheClubsFiles) {
         {".5x", 0.5}, {"2e2", 200}, {"", 0},      {"+7", 7},     {"1e", 1},
     };
     for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(NumberAtStart(c.text), c.value) << c.text;
+    // Beyond a double's range: infinite when too large, zero when too small, whatever the
+    // exponent alone says.
+    const std::string manyDigits = "1" + std::string(400, '0') + "e-50";
+    const std::string manyZeros = "0." + std::string(400, '0') + "1e50";
+    const Case outOfRange[] = {
+        {"1e999", HUGE_VAL},
+        {"-1e999", -HUGE_VAL},
+        {"1e-999", 0},
+        {"100000e304", HUGE_VAL},
+        {"1000000000e-340", 0},
+        {"0.00001e313", 1e308},
+        {"+1e99999999999999999999", HUGE_VAL},
+        {manyDigits.c_str(), HUGE_VAL},
+        {manyZeros.c_str(), 0},
+    };
+    for (const auto& c : outOfRange)
         EXPECT_DOUBLE_EQ(NumberAtStart(c.text), c.value) << c.text;
 }
 

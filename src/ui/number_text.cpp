@@ -1,13 +1,14 @@
 #include "ui/number_text.h"
 
+#include <algorithm>
 #include <cctype>
-#include <cfenv>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <system_error>
 
 namespace {
 
@@ -19,14 +20,19 @@ struct SevenDigits {
 
 SevenDigits SevenSignificant(float value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.6e", std::fabs(static_cast<double>(value)));
-    // text is "d.dddddde+XX"
+    const double magnitude = std::fabs(static_cast<double>(value));
+    // "d.dddddde+XX": scientific with six digits after the point, as exact as the float is.
+    const char* end =
+        std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 6).ptr;
     SevenDigits result{};
     result.digits[0] = text[0];
     for (int i = 0; i < 6; ++i)
         result.digits[1 + i] = text[2 + i];
     result.digits[7] = '\0';
-    result.exponent = std::atoi(text + 9);
+    const char* exponent = text + 9;
+    if (*exponent == '+')
+        ++exponent;  // from_chars reads "-" but not "+"
+    std::from_chars(exponent, end, result.exponent);
     return result;
 }
 
@@ -163,12 +169,52 @@ std::string ScanNumber(std::string_view text, std::size_t& pos, bool skipBlanks)
 
 }  // namespace
 
+namespace {
+
+// True when a number that a double cannot hold is too large rather than too small: its first
+// significant digit stands above the units. The mantissa has at least one digit that is not 0.
+bool AboveDoubleRange(std::string_view number) {
+    const std::size_t exponentAt = number.find('e');
+    const std::string_view mantissa = number.substr(0, exponentAt);
+    long long exponent = 0;
+    if (exponentAt != std::string_view::npos) {
+        std::string_view digits = number.substr(exponentAt + 1);
+        if (digits.starts_with('+'))
+            digits.remove_prefix(1);
+        if (std::from_chars(digits.data(), digits.data() + digits.size(), exponent).ec !=
+            std::errc())
+            return !digits.starts_with('-');  // an exponent of 19 digits and more decides alone
+    }
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_of("123456789");
+    // The power of ten of the first significant digit, before the exponent.
+    const auto lead = first < point ? static_cast<long long>(point - first - 1)
+                                    : -static_cast<long long>(first - point);
+    return lead + exponent > 0;
+}
+
+// The value of a number as ScanNumber gives it, read the same in every locale. Beyond the range
+// of a double it is infinite, below it zero, with its sign.
+double NumberValue(std::string_view number) {
+    const bool negative = number.starts_with('-');
+    if (negative || number.starts_with('+'))
+        number.remove_prefix(1);
+    double value = 0.0;
+    const std::from_chars_result read =
+        std::from_chars(number.data(), number.data() + number.size(), value);
+    if (read.ec == std::errc::result_out_of_range)
+        value = AboveDoubleRange(number) ? HUGE_VAL : 0.0;
+    return negative ? -value : value;
+}
+
+}  // namespace
+
 double NumberAtStart(std::string_view text) {
     std::size_t pos = 0;
     const std::string number = ScanNumber(text, pos, true);
     if (number.empty())
         return 0.0;
-    return std::strtod(number.c_str(), nullptr);
+    return NumberValue(number);
 }
 
 long RoundHalfEven(double value) {
@@ -179,11 +225,9 @@ long RoundHalfEven(double value) {
         return std::numeric_limits<long>::max();
     if (value <= -limit)
         return std::numeric_limits<long>::min();
-    const int previous = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const double rounded = std::nearbyint(value);
-    std::fesetround(previous);
-    return static_cast<long>(rounded);
+    // Fairlow never changes the rounding mode, so the default one, to nearest with a half going
+    // to the even neighbour, is the one in force.
+    return static_cast<long>(std::nearbyint(value));
 }
 
 std::optional<double> ParseNumberAnswer(std::string_view text) {
@@ -196,5 +240,5 @@ std::optional<double> ParseNumberAnswer(std::string_view text) {
     const std::string number = ScanNumber(body, pos, false);
     if (number.empty() || pos != body.size())
         return std::nullopt;
-    return std::strtod(number.c_str(), nullptr);
+    return NumberValue(number);
 }
