@@ -18,9 +18,7 @@
 
 #include "harness.h"
 #include "reports/print_list.h"
-#include "schedule/first_tee_schedule.h"
-#include "schedule/shotgun_schedule.h"
-#include "schedule/two_tee_schedule.h"
+#include "schedule/schedule_kinds.h"
 #include "shell/run.h"
 #include "store/golfer_record.h"
 #include "store/key_index.h"
@@ -287,13 +285,13 @@ TEST_F(PrintJobs, TheClubListNamesItsKindAndMarksItsPageEnds) {
 
 TEST_F(PrintJobs, TheSchedulesNameTheirKindsAndEndTheirPagesAtTheFooter) {
     struct Case {
-        void (*schedule)();
+        ScheduleOption schedule;
         bool asksForTheTee;
         ReportKind report;
     };
-    const Case cases[] = {{PrintFirstTeeSchedule, true, ReportKind::FirstTee},
-                          {PrintTwoTeeSchedule, false, ReportKind::TwoTee},
-                          {PrintShotgunSchedule, false, ReportKind::Shotgun}};
+    const Case cases[] = {{ScheduleOption::FirstTee, true, ReportKind::FirstTee},
+                          {ScheduleOption::TwoTee, false, ReportKind::TwoTee},
+                          {ScheduleOption::Shotgun, false, ReportKind::Shotgun}};
     for (const Case& c : cases) {
         Session s;
         PrintDestination.way = PrintWay::PdfFolder;
@@ -306,7 +304,7 @@ TEST_F(PrintJobs, TheSchedulesNameTheirKindsAndEndTheirPagesAtTheFooter) {
         s.TypeLine("ZZ");
         PrintJob seen;
         s.RunScreen("", [&] {
-            c.schedule();
+            PrintSchedule(c.schedule);
             seen = PrintJobSoFar();
         });
         EXPECT_EQ(seen.report, c.report);

@@ -73,18 +73,6 @@ std::string FittedInteger(long value, std::size_t cells) {
     return NumberFormInCells(NumberForm(value), cells).value_or(TooWide(cells));
 }
 
-// The value rounded to the given number of significant digits, in the program's digit style
-// (".5" rather than "0.5", an exponent as "E+30").
-std::string SignificantDigits(float value, int digits) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*G", digits, static_cast<double>(value));
-    std::string result = text;
-    const std::size_t zero = result.front() == '-' ? 1 : 0;
-    if (result.compare(zero, 2, "0.") == 0)
-        result.erase(zero, 1);
-    return result;
-}
-
 std::string FittedSingle(float value, std::size_t cells) {
     if (auto form = NumberFormInCells(NumberForm(value), cells))
         return *form;

@@ -1,8 +1,6 @@
 #include "schedule/schedule_menu.h"
 
-#include "schedule/first_tee_schedule.h"
-#include "schedule/shotgun_schedule.h"
-#include "schedule/two_tee_schedule.h"
+#include "schedule/schedule_kinds.h"
 #include "ui/line_writer.h"
 #include "ui/prompt_input.h"
 #include "ui/screen.h"
@@ -33,12 +31,10 @@ void ScheduleMenu() {
     // Esc erases the typed line, so Esc and Enter give an empty choice: back to the main menu.
     LastKey = PromptText("Enter number of option selected (1, 2, or 3):", Mark::Question);
     if (LastKey == "1") {
-        PrintFirstTeeSchedule();
+        PrintSchedule(ScheduleOption::FirstTee);
     } else if (LastKey == "2") {
-        PrintTwoTeeSchedule();
-        ClearScreen();
+        PrintSchedule(ScheduleOption::TwoTee);
     } else if (LastKey == "3") {
-        PrintShotgunSchedule();
-        ClearScreen();
+        PrintSchedule(ScheduleOption::Shotgun);
     }
 }

@@ -60,10 +60,10 @@ void ScheduleHeading(const ScheduleRun& run, const ScheduleKind& kind) {
     EndLine(PrinterOut);
     PrintRuleLine(2, kind.headingRuleLength);
     PrintAt(2, "STARTING TIMES FOR TOURNAMENT ON ");
-    WriteText(PrinterOut, run.TournamentDate);
+    WriteText(PrinterOut, run.tournamentDate);
     EndLine(PrinterOut);
     PrintAt(2, "AT THE ");
-    WriteText(PrinterOut, run.TournamentLocation);
+    WriteText(PrinterOut, run.tournamentLocation);
     EndLine(PrinterOut);
     PrintRuleLine(1, WideRuleLength);
     PrintAt(1, "TIME");
@@ -85,12 +85,12 @@ void ScheduleHeading(const ScheduleRun& run, const ScheduleKind& kind) {
 // One foursome's line. An entry too long for its field pushes the rest of the line on by the
 // column rule, so a long name never runs into the next one.
 void ScheduleLine(const ScheduleRun& run) {
-    PrintAt(TimeColumn, run.TimeText);
+    PrintAt(TimeColumn, run.timeText);
     PrintAt(LineBars[0], "|");
-    PrintAt(TeeColumn, run.TeeText);
-    for (std::size_t player = 0; player < run.Players.size(); ++player) {
+    PrintAt(TeeColumn, run.teeText);
+    for (std::size_t player = 0; player < run.players.size(); ++player) {
         PrintAt(LineBars[player + 1], "|");
-        PrintAt(PlayerColumns[player], run.Players[player]);
+        PrintAt(PlayerColumns[player], run.players[player]);
     }
     PrintAt(LineBars[5], "|");
     EndLine(PrinterOut);
@@ -98,12 +98,12 @@ void ScheduleLine(const ScheduleRun& run) {
 
 // Ends the page in hand: the closing rule and the page word.
 void PageFooter(ScheduleRun& run) {
-    ++run.PageNumber;
-    run.PageWord = PageWordFor(run.PageNumber);
+    ++run.pageNumber;
+    run.pageWord = PageWordFor(run.pageNumber);
     PrintRuleLine(2, WideRuleLength);
     EndLine(PrinterOut);
     PrintAt(36, "Page ");
-    PrintAt(41, run.PageWord);
+    PrintAt(41, run.pageWord);
     EndLine(PrinterOut);
     for (int line = 0; line < 3; ++line)
         EndLine(PrinterOut);
@@ -116,15 +116,15 @@ int StepMinutes(long step) {
 }
 
 void StepStartTime(ScheduleRun& run, TimeStep step) {
-    const long k = run.GroupCount;
+    const long k = run.groupCount;
     switch (step) {
         case TimeStep::EveryFoursome:
-            run.TimeText = NextStartTime(run.TimeText, StepMinutes(k));
+            run.timeText = NextStartTime(run.timeText, StepMinutes(k));
             break;
         case TimeStep::EveryPair:
             // The tenth-tee foursome of a pair shares the first-tee foursome's time.
             if (k % 2 == 0)
-                run.TimeText = NextStartTime(run.TimeText, StepMinutes(k / 2));
+                run.timeText = NextStartTime(run.timeText, StepMinutes(k / 2));
             break;
         case TimeStep::Unchanged:
             break;
@@ -132,22 +132,22 @@ void StepStartTime(ScheduleRun& run, TimeStep step) {
 }
 
 void ChooseTee(ScheduleRun& run, TeeRule rule) {
-    const long k = run.GroupCount;
+    const long k = run.groupCount;
     switch (rule) {
         case TeeRule::Asked:
             MoveCursor(13, 2);
-            run.TeeText = PromptText(
+            run.teeText = PromptText(
                 " Starting Tee. If all starts on are on first tee, enter a CR.", Mark::Question);
-            if (run.TeeText.empty())
-                run.TeeText = "1";
+            if (run.teeText.empty())
+                run.teeText = "1";
             break;
         case TeeRule::FirstAndTenth:
-            run.TeeText = k % 2 == 0 ? "1" : "10";
+            run.teeText = k % 2 == 0 ? "1" : "10";
             break;
         case TeeRule::ThreeToATee:
             if (k % 3 == 0)
-                ++run.TeeNumber;
-            run.TeeText = IntegerDigits(run.TeeNumber);
+                ++run.teeNumber;
+            run.teeText = IntegerDigits(run.teeNumber);
             break;
     }
 }
@@ -155,16 +155,16 @@ void ChooseTee(ScheduleRun& run, TeeRule rule) {
 // The four names of a foursome; false when the first one is the stop signal.
 bool ReadFoursome(ScheduleRun& run) {
     MoveCursor(14, 2);
-    run.Players[0] =
+    run.players[0] =
         PromptText(" First player in foursome. Enter ZZ to halt entry: ", Mark::Question);
-    if (IsStopSignal(run.Players[0]))
+    if (IsStopSignal(run.players[0]))
         return false;
     MoveCursor(15, 2);
-    run.Players[1] = PromptText(" Second player in foursome is: ", Mark::Question);
+    run.players[1] = PromptText(" Second player in foursome is: ", Mark::Question);
     MoveCursor(16, 2);
-    run.Players[2] = PromptText(" Third player in foursome is: ", Mark::Question);
+    run.players[2] = PromptText(" Third player in foursome is: ", Mark::Question);
     MoveCursor(17, 2);
-    run.Players[3] = PromptText(" Fourth player in foursome is: ", Mark::Question);
+    run.players[3] = PromptText(" Fourth player in foursome is: ", Mark::Question);
     return true;
 }
 
@@ -180,19 +180,19 @@ PageEnd SchedulePage(ScheduleRun& run, const ScheduleKind& kind) {
     DrawScreenFrame();
     // Asked on every page: a tournament may move on to another course on a later page.
     MoveCursor(5, 7);
-    run.TournamentDate = PromptText("Tournament Date is ", Mark::Question);
+    run.tournamentDate = PromptText("Tournament Date is ", Mark::Question);
     MoveCursor(6, 7);
-    run.TournamentLocation = PromptText("Tournament Location is ", Mark::Question);
+    run.tournamentLocation = PromptText("Tournament Location is ", Mark::Question);
     WriteAt(7, 7, "Put paper in printer on first line below perforation.");
     ScheduleHeading(run, kind);
-    run.PageLines = HeadingEndLine;
+    run.pageLines = HeadingEndLine;
     WriteAt(10, 2, " Press <CR> to begin entering schedule.");
     WriteAt(11, 2, " To stop Entries type ZZ for First Player name after last name entry.");
     for (;;) {
-        if (run.GroupCount == 0) {
+        if (run.groupCount == 0) {
             // The one start time of the run; every later time is worked out from it.
             MoveCursor(12, 2);
-            run.TimeText =
+            run.timeText =
                 PromptText(" Enter Starting Time (For example, 0800 or 1300). Do not use AM or PM ",
                            Mark::Question);
         } else {
@@ -204,11 +204,11 @@ PageEnd SchedulePage(ScheduleRun& run, const ScheduleKind& kind) {
             return PageEnd::Stopped;
         }
         WriteAt(18, 2, " Press Enter (CR) to print out line of schedule.");
-        run.TimeText = WithoutLeadingBlanks(run.TimeText);
+        run.timeText = WithoutLeadingBlanks(run.timeText);
         ScheduleLine(run);
-        ++run.PageLines;
-        ++run.GroupCount;
-        if (run.PageLines == FullPageLine) {
+        ++run.pageLines;
+        ++run.groupCount;
+        if (run.pageLines == FullPageLine) {
             PageFooter(run);
             return PageEnd::Full;
         }

@@ -48,16 +48,16 @@ struct ScheduleKind {
 
 // The working state of one run: it starts empty at every run and does not outlive it.
 struct ScheduleRun {
-    std::string TournamentDate;          // as typed for the current page
-    std::string TournamentLocation;      // as typed for the current page
-    long PageNumber = 0;                 // pages ended so far
-    int PageLines = 0;                   // printer lines of the current page: 13 after the heading
-    long GroupCount = 0;                 // schedule lines printed in this run, over all pages
-    std::string TimeText;                // the current foursome's start time as printed
-    std::string TeeText;                 // the current foursome's Tee column
-    std::array<std::string, 4> Players;  // as typed; the first one doubles as the stop signal
-    std::string PageWord;                // the word after "Page " in the footer
-    long TeeNumber = 0;                  // the shotgun start's last tee given out
+    std::string tournamentDate;          // as typed for the current page
+    std::string tournamentLocation;      // as typed for the current page
+    long pageNumber = 0;                 // pages ended so far
+    int pageLines = 0;                   // printer lines of the current page: 13 after the heading
+    long groupCount = 0;                 // schedule lines printed in this run, over all pages
+    std::string timeText;                // the current foursome's start time as printed
+    std::string teeText;                 // the current foursome's Tee column
+    std::array<std::string, 4> players;  // as typed; the first one doubles as the stop signal
+    std::string pageWord;                // the word after "Page " in the footer
+    long teeNumber = 0;                  // the shotgun start's last tee given out
 };
 
 // Runs one whole schedule of the given kind, from its title to the footer of its last page.

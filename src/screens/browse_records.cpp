@@ -10,6 +10,7 @@
 #include "screens/correct_scores.h"
 #include "store/key_index.h"
 #include "ui/line_writer.h"
+#include "ui/number_text.h"
 #include "ui/prompt_input.h"
 #include "ui/screen.h"
 #include "ui/screen_toolkit.h"

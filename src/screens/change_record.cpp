@@ -13,6 +13,7 @@
 #include "screens/save_choice.h"
 #include "store/key_index.h"
 #include "ui/line_writer.h"
+#include "ui/number_text.h"
 #include "ui/platform.h"
 #include "ui/prompt_input.h"
 #include "ui/screen.h"

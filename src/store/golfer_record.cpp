@@ -93,12 +93,6 @@ GolferRecord DecodeRecord(const std::uint8_t* b) {
     return record;
 }
 
-std::string TrimTrailingBlanks(std::string_view text) {
-    std::string result(text);
-    result.erase(result.find_last_not_of(' ') + 1);
-    return result;
-}
-
 std::string CountText(long count) {
     if (count > 999)
         count = 999;

@@ -79,7 +79,6 @@ std::string TrimmedField(const std::array<char, N>& field) {
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
 }
-std::string TrimTrailingBlanks(std::string_view text);
 
 // The count text of TotalScores: a sign position and the digits, padded to three characters
 // (" 5 ", " 12", "-3 "). A count of 100 to 999 has no room for the sign position and is written

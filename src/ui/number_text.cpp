@@ -75,6 +75,16 @@ std::string SingleDigits(float value) {
     return text + "." + std::string(static_cast<std::size_t>(-e - 1), '0') + digits;
 }
 
+std::string SignificantDigits(float value, int digits) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*G", digits, static_cast<double>(value));
+    std::string result = text;
+    const std::size_t zero = result.front() == '-' ? 1 : 0;
+    if (result.compare(zero, 2, "0.") == 0)
+        result.erase(zero, 1);
+    return result;
+}
+
 std::string NumberForm(long value) {
     return (value < 0 ? "-" : " ") + IntegerDigits(value < 0 ? -value : value) + " ";
 }
@@ -241,4 +251,18 @@ std::optional<double> ParseNumberAnswer(std::string_view text) {
     if (number.empty() || pos != body.size())
         return std::nullopt;
     return NumberValue(number);
+}
+
+std::string TrimTrailingBlanks(std::string_view text) {
+    std::string result(text);
+    result.erase(result.find_last_not_of(' ') + 1);
+    return result;
+}
+
+std::string UpperCased(std::string text) {
+    for (char& ch : text) {
+        if (ch >= 'a' && ch <= 'z')
+            ch = static_cast<char>(ch - 'a' + 'A');
+    }
+    return text;
 }

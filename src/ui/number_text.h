@@ -1,4 +1,5 @@
-// The written forms of numbers, and numbers read back out of typed or stored text.
+// The text helpers: the written forms of numbers, numbers read back out of typed or stored
+// text, and the trimming and upper-casing of texts.
 //
 // Every number Fairlow shows or prints takes one of three forms:
 //   - the digits of an integer or a 32-bit float ("-3", "70.5", ".5", "0"), as in "DELETED.seq";
@@ -23,6 +24,9 @@ std::string NumberForm(long value);
 std::string NumberForm(float value);
 // The picture "##.#"; a value that needs more than four characters is written whole after "%".
 std::string PictureForm(float value);
+// The value rounded to the given number of significant digits (1 to 7), in the digit style
+// above (".5" rather than "0.5", an exponent as "E+30"), for a cell too narrow for SingleDigits.
+std::string SignificantDigits(float value, int digits);
 
 // The number at the start of a text, as the program reads any typed or stored number: blanks
 // are ignored, then an optional sign, digits with an optional point and fraction, and an
@@ -34,3 +38,8 @@ long RoundHalfEven(double value);
 // A typed answer that must be a number as a whole (blanks around it allowed); an empty answer
 // is 0. No value when the text is not a number.
 std::optional<double> ParseNumberAnswer(std::string_view text);
+
+// The text without its trailing blanks.
+std::string TrimTrailingBlanks(std::string_view text);
+// Upper-cases the letters a to z only.
+std::string UpperCased(std::string text);

@@ -3,19 +3,12 @@
 #include <cstdio>
 
 #include "ui/line_writer.h"
+#include "ui/number_text.h"
 #include "ui/platform.h"
 #include "ui/printer.h"
 #include "ui/screen.h"
 
 std::string LastKey;
-
-std::string UpperCased(std::string text) {
-    for (char& ch : text) {
-        if (ch >= 'a' && ch <= 'z')
-            ch = static_cast<char>(ch - 'a' + 'A');
-    }
-    return text;
-}
 
 static std::string TwoDigits(int value) {
     char text[4];

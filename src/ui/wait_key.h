@@ -21,6 +21,3 @@ inline const std::string KeyPgDn = std::string("\0\x51", 2);  // scan code 81
 // Hides the cursor and waits for one key, rewriting the date (row 2, column 6, "MM/DD/YY") and
 // the time (row 2, column 68, "HH:MM:SS") at least every second while it waits.
 void WaitKeyWithClock();
-
-// Upper-cases the letters a to z only.
-std::string UpperCased(std::string text);
