@@ -8,6 +8,7 @@
 #include "harness.h"
 #include "ui/line_writer.h"
 #include "ui/platform.h"
+#include "ui/questions.h"
 #include "ui/screen.h"
 
 namespace {
@@ -173,6 +174,40 @@ TEST_F(Toolkit, WaitAnyKeyConsumesAnExtendedKeyWhole) {
     WaitAnyKey();
     ASSERT_EQ(Platform.scriptKeys.size(), 1u);
     EXPECT_EQ(Platform.scriptKeys.front(), "x");
+}
+
+TEST_F(Toolkit, WaitForEnterOrEscIgnoresEveryOtherKey) {
+    Press({"x", PgDn, " ", Enter, Esc});
+    EXPECT_TRUE(WaitForEnterOrEsc());
+    EXPECT_FALSE(WaitForEnterOrEsc());
+    EXPECT_TRUE(Platform.scriptKeys.empty());
+}
+
+TEST_F(Toolkit, TheSaveQuestionAsksOnRows21To23AndLeavesThemBlank) {
+    for (int row = 21; row <= 23; ++row)
+        WriteAt(row, 1, std::string(80, 'x'));  // whatever stood there before the question
+    Press({});
+    EXPECT_THROW(AskSaveQuestion(7, "Press <S> to save.", "Press any other key to go on."),
+                 ScriptEnded);
+    EXPECT_EQ(Row(21), "      Press <S> to save.");
+    EXPECT_EQ(Row(22), "      Press <Esc> to quit without saving changes.");
+    EXPECT_EQ(Row(23), "      Press any other key to go on.");
+    EXPECT_THROW(AskSaveQuestion(3, "Press <S> to save.", ""), ScriptEnded);
+    EXPECT_EQ(Row(23), "") << "no line for the other keys";
+
+    struct Case {
+        std::string key;
+        SaveChoice choice;
+    };
+    // S is read upper-cased, as every key is; Esc leaves; anything else goes on.
+    for (const Case& c : {Case{"s", SaveChoice::Save}, Case{"S", SaveChoice::Save},
+                          Case{Esc, SaveChoice::Quit}, Case{"N", SaveChoice::Other},
+                          Case{Enter, SaveChoice::Other}, Case{PgDn, SaveChoice::Other}}) {
+        Press({c.key});
+        EXPECT_EQ(AskSaveQuestion(7, "Press <S> to save.", "Other keys go on."), c.choice);
+        for (int row = 21; row <= 23; ++row)
+            EXPECT_EQ(Row(row), "") << row;
+    }
 }
 
 TEST_F(Toolkit, ScoreCountErrorErasesThePromptForTheNextTry) {

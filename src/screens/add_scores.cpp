@@ -4,11 +4,11 @@
 
 #include "handicap/compute_handicap.h"
 #include "handicap/show_record.h"
-#include "screens/save_choice.h"
 #include "store/key_index.h"
 #include "store/score_history.h"
 #include "ui/line_writer.h"
 #include "ui/prompt_input.h"
+#include "ui/questions.h"
 #include "ui/screen.h"
 #include "ui/screen_toolkit.h"
 #include "ui/wait_key.h"
@@ -52,18 +52,13 @@ void CompleteRecord(GolferRecord& record, long runningCount) {
 
 // S writes the record back to its own record number. False for Esc, which leaves the screen.
 bool AskToSave(const GolferRecord& record) {
-    ClearRegion(21, 23, 3, 75);
-    WriteAt(21, 7, "Press <S> to save this record as shown.");
-    WriteAt(22, 7, "Press <Esc> to quit without saving changes.");
-    WaitKeyWithClock();
-    const SaveChoice choice = SaveChoiceOfLastKey();
+    const SaveChoice choice = AskSaveQuestion(7, "Press <S> to save this record as shown.", "");
     if (choice == SaveChoice::Save)
         WriteIndexedRecord(record);
     return choice != SaveChoice::Quit;
 }
 
 bool AnotherRoundWanted() {
-    ClearRegion(21, 23, 1, 80);  // the record above is the one just drawn
     WriteAt(21, 7, "Enter another Score ? (Y/N)");
     WaitKeyWithClock();
     return LastKey != "N" && LastKey != KeyEsc;

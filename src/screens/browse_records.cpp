@@ -12,6 +12,7 @@
 #include "ui/line_writer.h"
 #include "ui/number_text.h"
 #include "ui/prompt_input.h"
+#include "ui/questions.h"
 #include "ui/screen.h"
 #include "ui/screen_toolkit.h"
 #include "ui/wait_key.h"
@@ -28,17 +29,6 @@ void ShowBrowseTitle() {
     CenterText(2, "   B R O W S E    R E C O R D S   ");
     CenterText(4, "Press <Enter> to view a record");
     CenterText(5, "Press <Esc> to return to Main Menu");
-}
-
-// Waits for Enter or Esc, ignoring every other key; true for Enter.
-bool WaitForEnterOrEsc() {
-    for (;;) {
-        WaitKeyWithClock();
-        if (LastKey == KeyEnter)
-            return true;
-        if (LastKey == KeyEsc)
-            return false;
-    }
 }
 
 std::string AskKeyPrefix() {

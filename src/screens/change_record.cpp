@@ -10,12 +10,12 @@
 #include <string>
 
 #include "handicap/show_record.h"
-#include "screens/save_choice.h"
 #include "store/key_index.h"
 #include "ui/line_writer.h"
 #include "ui/number_text.h"
 #include "ui/platform.h"
 #include "ui/prompt_input.h"
+#include "ui/questions.h"
 #include "ui/screen.h"
 #include "ui/screen_toolkit.h"
 #include "ui/wait_key.h"
@@ -23,13 +23,8 @@
 namespace {
 
 SaveChoice AskSaveQuitOrChange() {
-    ClearRegion(21, 23, 1, 80);
-    WriteAt(21, 3, "Press <S> to save this record as shown.");
-    WriteAt(22, 3, "Press <Esc> to quit without saving changes.");
-    WriteAt(23, 3, "Press any other key to make changes.");
-    WaitKeyWithClock();
-    ClearRegion(21, 23, 1, 80);
-    return SaveChoiceOfLastKey();
+    return AskSaveQuestion(3, "Press <S> to save this record as shown.",
+                           "Press any other key to make changes.");
 }
 
 // The field number 1 to 5, or 0 for any other answer.

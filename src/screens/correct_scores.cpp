@@ -16,13 +16,13 @@
 
 #include "handicap/compute_handicap.h"
 #include "handicap/show_record.h"
-#include "screens/save_choice.h"
 #include "store/key_index.h"
 #include "store/score_history.h"
 #include "ui/line_writer.h"
 #include "ui/number_text.h"
 #include "ui/platform.h"
 #include "ui/prompt_input.h"
+#include "ui/questions.h"
 #include "ui/screen.h"
 #include "ui/screen_toolkit.h"
 #include "ui/wait_key.h"
@@ -64,13 +64,8 @@ SaveChoice AskSaveQuitOrCorrect(const GolferRecord& record) {
     DrawScreenFrame();
     CenterText(2, Title);
     ShowRecord(record);
-    ClearRegion(21, 21, 3, 75);
-    WriteAt(21, 7, "Press <S> to save this record as shown and display new handicap");
-    WriteAt(22, 7, "Press <Esc> to quit without saving changes.");
-    WriteAt(23, 7, "Press any other key to make correction (s) ");
-    WaitKeyWithClock();
-    ClearRegion(21, 23, 1, 80);
-    return SaveChoiceOfLastKey();
+    return AskSaveQuestion(7, "Press <S> to save this record as shown and display new handicap",
+                           "Press any other key to make correction (s) ");
 }
 
 // A refusal on row 23, below the prompts, with the typed answer blanked so it can be asked again.
