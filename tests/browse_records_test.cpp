@@ -408,8 +408,7 @@ TEST(ToggleMarkRoutine, WritesTheGolferOfIndexPosAndShowsIt) {
     s.WriteGolfers(Club());
     s.RunScreen("JONES", [] {
         ClearScreen();
-        LastKey = "M";
-        ToggleMark(RecordBuffer);
+        ToggleMark(RecordBuffer, "M");
     });
     EXPECT_EQ(MarkInFile(s, 4), '*');
     EXPECT_EQ(ShownKey(s), "JONES") << s.Dump();
@@ -425,8 +424,7 @@ TEST(ToggleMarkRoutine, OtherKeysWriteNothingAndDrawNothing) {
         s.RunScreen("JONES", [&] {
             ClearScreen();
             SetField(RecordBuffer.Mark, " ");  // would show in the file if it were written
-            LastKey = key;
-            ToggleMark(RecordBuffer);
+            ToggleMark(RecordBuffer, key);
         });
         EXPECT_EQ(s.FileBytes("Scores.Ran"), before) << key;
         EXPECT_EQ(s.Text(5), "") << key << "\n" << s.Dump();

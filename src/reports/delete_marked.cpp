@@ -11,6 +11,7 @@
 #include "ui/failure.h"
 #include "ui/line_writer.h"
 #include "ui/platform.h"
+#include "ui/questions.h"
 #include "ui/screen.h"
 #include "ui/screen_toolkit.h"
 #include "ui/wait_key.h"
@@ -25,13 +26,7 @@ bool ConfirmFilter() {
     ClearWorkArea();
     CenterText(2, "F I L T E R   R E C O R D S");
     DrawBox(7, 25, 9, 55);
-    for (;;) {
-        WaitKeyWithClock();
-        if (LastKey == KeyEsc)
-            return false;
-        if (LastKey == KeyEnter)
-            return true;
-    }
+    return WaitForEnterOrEsc();
 }
 
 void ShowChecking(long position) {

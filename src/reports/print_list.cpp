@@ -81,12 +81,14 @@ void PrintHeading(const ListHeading& heading) {
 // A last name of 14 or more characters fills the first zone, so the later values move on a
 // zone each and the handicap lands on a printed line of its own; the golfer still counts as
 // one line.
-void PrintGolferLine(long roundCount, const std::string& handicapPicture) {
-    WriteText(PrinterOut, WorkLastName);
+void PrintGolferLine(const std::string& lastName, const std::string& firstName,
+                     const std::string& startDate, long roundCount,
+                     const std::string& handicapPicture) {
+    WriteText(PrinterOut, lastName);
     NextZone(PrinterOut);
-    WriteText(PrinterOut, WorkFirstName);
+    WriteText(PrinterOut, firstName);
     NextZone(PrinterOut);
-    WriteText(PrinterOut, WorkDate);
+    WriteText(PrinterOut, startDate);
     NextZone(PrinterOut);
     WriteNumber(PrinterOut, roundCount);
     NextZone(PrinterOut);
@@ -249,9 +251,9 @@ void PrintList(GolferRecord& record) {
         }
         if (PollKey() == KeyEsc)
             break;
-        PrintGolferLine(golfer.roundCount, pictures.Get(FloatBits(golfer.handicap), [&] {
-            return PictureForm(golfer.handicap);
-        }));
+        PrintGolferLine(
+            WorkLastName, WorkFirstName, WorkDate, golfer.roundCount,
+            pictures.Get(FloatBits(golfer.handicap), [&] { return PictureForm(golfer.handicap); }));
         CountGolferLine(page);
     }
     PrintRule('=');

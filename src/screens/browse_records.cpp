@@ -100,7 +100,7 @@ bool RunBrowseCommand(GolferRecord& record, long& browsePos) {
     if (key == "P") {
         PrintRecord(record);
     } else if (key == "M" || key == "U") {
-        ToggleMark(record);
+        ToggleMark(record, key);
     } else if (key == "C") {
         CorrectScores(record);
     } else if (key == "A") {
@@ -148,10 +148,10 @@ void BrowseRecords(GolferRecord& record) {
     }
 }
 
-void ToggleMark(GolferRecord& record) {
-    if (LastKey == "U") {
+void ToggleMark(GolferRecord& record, std::string_view key) {
+    if (key == "U") {
         SetField(record.Mark, " ");
-    } else if (LastKey == "M") {
+    } else if (key == "M") {
         SetField(record.Mark, "*");
     } else {
         return;

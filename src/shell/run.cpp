@@ -45,19 +45,16 @@ void CloseAllFiles(bool reportPrinterFailure, RunResult& result) {
 
 }  // namespace
 
+// Each module resets its own state; what a run's caller sets up (the platform, the lock, the
+// print destination, a test's planned faults) is left as it is.
 void ResetProgramState() {
     CloseDataFile();
-    KeyIndex.assign(1, IndexEntry{});
-    RecordCount = 0;
-    IndexPos = 0;
-    RecordBuffer = GolferRecord{};
-    ScoreHistory = ScoreHistoryArrays{};
-    WorkKey.clear();
-    WorkDate.clear();
-    WorkLastName.clear();
-    WorkFirstName.clear();
-    LastKey.clear();
-    PrinterOut.printerColumn = 1;
+    ResetKeyIndex();
+    ResetRecordBuffer();
+    ResetScoreHistory();
+    ResetLastKey();
+    ResetLineWriters();
+    ResetScreen();
     ForgetDailyCopy();
     ResetPrinter();
 }

@@ -21,6 +21,7 @@ struct RunResult {
 // Runs the program in the current directory. All files are closed when it returns.
 RunResult RunFairlow();
 
-// Sets every piece of shared state back to how a fresh process has it, so a test can run the
-// program twice in one process (a crash and a restart).
+// Sets the program's state back to how a fresh process has it, each module through the reset
+// beside its globals (docs/architecture.md lists them all), so a test can run the program twice
+// in one process (a crash and a restart).
 void ResetProgramState();

@@ -117,3 +117,7 @@ void ClearRoundEntries(GolferRecord& record) {
     record.Rounds.fill(RoundEntry{});
 }
 GolferRecord RecordBuffer;
+
+void ResetRecordBuffer() {
+    RecordBuffer = GolferRecord{};
+}

@@ -96,3 +96,5 @@ void ClearRoundEntries(GolferRecord& record);
 // The one record in memory, owned by the shell for the whole run: the searches read into it,
 // the screens edit it and write it back.
 extern GolferRecord RecordBuffer;
+// The record buffer empty, as the program starts.
+void ResetRecordBuffer();

@@ -13,6 +13,12 @@ std::vector<IndexEntry> KeyIndex(1);
 long RecordCount = 0;
 long IndexPos = 0;
 
+void ResetKeyIndex() {
+    KeyIndex.assign(1, IndexEntry{});
+    RecordCount = 0;
+    IndexPos = 0;
+}
+
 namespace {
 
 // Unsigned byte order of two padded keys.

@@ -25,6 +25,8 @@ struct IndexEntry {
 extern std::vector<IndexEntry> KeyIndex;  // [1..RecordCount] in key order; [0] unused
 extern long RecordCount;  // records in "Scores.Ran" = entries in use; shown by the main menu
 extern long IndexPos;     // position of the golfer the last successful search loaded
+// No entries, no golfer found, as the program starts (BuildKeyIndex fills the index).
+void ResetKeyIndex();
 
 // Opens the data file, reads every record once, fills and sorts the index, reports on row 18.
 // RecordBuffer holds the file's last record afterwards.

@@ -6,6 +6,14 @@ std::string WorkDate;
 std::string WorkLastName;
 std::string WorkFirstName;
 
+void ResetScoreHistory() {
+    ScoreHistory = ScoreHistoryArrays{};
+    WorkKey.clear();
+    WorkDate.clear();
+    WorkLastName.clear();
+    WorkFirstName.clear();
+}
+
 void UnpackRounds(const GolferRecord& record) {
     for (int k = 1; k <= RoundsPerRecord; ++k) {
         const RoundEntry& round = Round(record, k);

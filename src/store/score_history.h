@@ -34,3 +34,6 @@ extern std::string WorkLastName;
 extern std::string WorkFirstName;
 
 void LoadWorkFields(const GolferRecord& record);
+
+// Every slot zero and every working text empty, as the program starts.
+void ResetScoreHistory();

@@ -11,6 +11,11 @@
 LineWriter ScreenOut{WriterTarget::TextScreen};
 LineWriter PrinterOut{WriterTarget::Printer};
 
+void ResetLineWriters() {
+    ScreenOut = LineWriter{WriterTarget::TextScreen};
+    PrinterOut = LineWriter{WriterTarget::Printer};
+}
+
 int CurrentColumn(const LineWriter& writer) {
     return writer.target == WriterTarget::TextScreen ? Screen.cursorColumn : writer.printerColumn;
 }

@@ -1,12 +1,22 @@
 #include "ui/screen.h"
 
-ScreenGrid Screen = [] {
+namespace {
+
+ScreenGrid BlankScreen() {
     ScreenGrid grid{};
     for (auto& row : grid.cells)
         row.fill(' ');
     grid.rowChanged.fill(true);
     return grid;
-}();
+}
+
+}  // namespace
+
+ScreenGrid Screen = BlankScreen();
+
+void ResetScreen() {
+    Screen = BlankScreen();
+}
 
 void ClearScreen() {
     for (auto& row : Screen.cells)

@@ -30,6 +30,8 @@ struct ScreenGrid {
 };
 
 extern ScreenGrid Screen;  // the one screen; written by every screen routine, read by the renderer
+// The screen as a fresh process has it: blank, every row to be sent, the cursor at the top left.
+void ResetScreen();
 
 void ClearScreen();
 void MoveCursor(int row, int column);

@@ -10,6 +10,10 @@
 
 std::string LastKey;
 
+void ResetLastKey() {
+    LastKey.clear();
+}
+
 static std::string TwoDigits(int value) {
     char text[4];
     std::snprintf(text, sizeof text, "%02d", ((value % 100) + 100) % 100);

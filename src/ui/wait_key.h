@@ -12,6 +12,8 @@
 
 extern std::string
     LastKey;  // written by WaitKeyWithClock (and by two typed answers), read by screens
+// No key read yet, as the program starts.
+void ResetLastKey();
 
 inline const std::string KeyEsc = "\x1b";
 inline const std::string KeyEnter = "\r";
