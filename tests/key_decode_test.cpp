@@ -318,6 +318,9 @@ TEST(KeyDecode, KeyTableIsLongestFirstWithTheCursorKeyTwins) {
 class TerminalKeys : public ::testing::Test {
   protected:
     void SetUp() override {
+        // The terminal's wait reads the real clock, which an earlier test of this process may
+        // have fixed.
+        Platform.fixedClock.reset();
         master_ = posix_openpt(O_RDWR | O_NOCTTY);
         ASSERT_GE(master_, 0);
         ASSERT_EQ(grantpt(master_), 0);
