@@ -186,6 +186,29 @@ TEST_F(PrintJobs, APipeTakesTheJobWithoutALock) {
     EXPECT_EQ(received, expected);
 }
 
+// A pipe's writes go through the same file layer as a plain file's, so a failing write to a
+// printer pipe is one failure line too (a reader that went away gives EPIPE).
+TEST_F(PrintJobs, AFailedWriteToAPipeIsReported) {
+    ASSERT_EQ(mkfifo("PRINTER.PRN", 0600), 0);
+    const int reader = open("PRINTER.PRN", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    PrintLine("the record");
+    FileFaults = {};
+    FileFaults.fault = FileFault::Fail;
+    FileFaults.at = 1;
+    FileFaults.error = EPIPE;
+    FileFaults.only = FileCall::Write;
+    std::string failure;
+    try {
+        EndPrintJob();
+    } catch (const ProgramFailure& caught) {
+        failure = caught.what();
+    }
+    FileFaults = {};
+    close(reader);
+    EXPECT_EQ(failure, "Broken pipe: PRINTER.PRN");
+}
+
 TEST_F(PrintJobs, APrinterThatStopsTakingBytesIsADeviceTimeout) {
     PrinterPatienceMs = 300;
     ASSERT_EQ(mkfifo("PRINTER.PRN", 0600), 0);

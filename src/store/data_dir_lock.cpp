@@ -19,10 +19,9 @@ bool LockDataDirectory(std::string* why) {
         *why = ErrorName(error) + ": current directory";
         return false;
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
+    if (const int error = TryLock(fd, LOCK_EX | LOCK_NB); error != 0) {
         TryClose(fd);
-        *why = error == EWOULDBLOCK
+        *why = error == EAGAIN
                    ? "Fairlow is already running in this directory; close it there first."
                    : ErrorName(error) + ": current directory";
         return false;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,6 +93,31 @@ int TryPwriteAll(int fd, const void* bytes, std::size_t length, off_t offset) {
     return FaultedWrite(fd, bytes, length, offset);
 }
 
+int TryWriteSome(int fd, const void* bytes, std::size_t length, std::size_t& written) {
+    written = 0;
+    const int planned = PlannedFault(FileCall::Write);
+    if (planned > 0)
+        return planned;
+    if (planned < 0) {
+        const long torn = FileFaults.tornLength;
+        const std::size_t put =
+            torn < 0 ? length / 2 : std::min(length, static_cast<std::size_t>(torn));
+        WriteLoop(fd, static_cast<const char*>(bytes), put, -1);
+        KillProcess();
+    }
+    for (;;) {
+        const ssize_t n = write(fd, bytes, length);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno == EWOULDBLOCK ? EAGAIN : errno;
+        if (n == 0 && length > 0)
+            return EAGAIN;
+        written = static_cast<std::size_t>(n);
+        return 0;
+    }
+}
+
 int TryPreadAll(int fd, void* bytes, std::size_t length, off_t offset) {
     if (const int planned = PlannedFault(FileCall::Read))
         return planned;
@@ -170,6 +196,23 @@ int TryLstat(const char* name, struct stat& info) {
     if (const int planned = PlannedFault(FileCall::Stat))
         return planned;
     return ErrnoOf(lstat(name, &info));
+}
+
+int TryStat(const char* name, struct stat& info) {
+    if (const int planned = PlannedFault(FileCall::Stat))
+        return planned;
+    return ErrnoOf(stat(name, &info));
+}
+
+int TryLock(int fd, int operation) {
+    if (const int planned = PlannedFault(FileCall::Lock))
+        return planned;
+    for (;;) {
+        if (flock(fd, operation) == 0)
+            return 0;
+        if (errno != EINTR)
+            return errno == EWOULDBLOCK ? EAGAIN : errno;
+    }
 }
 
 int TryRename(const char* from, const char* to) {

@@ -46,6 +46,7 @@ enum class FileCall {
     Unlink,
     ReadLink,
     MakeDirectory,
+    Lock,
 };
 
 struct FileFaultPlan {
@@ -70,6 +71,9 @@ int TryWriteAll(int fd, const void* bytes, std::size_t length);
 int TryPwriteAll(int fd, const void* bytes, std::size_t length, off_t offset);
 // EIO when the file ends before `length` bytes were read.
 int TryPreadAll(int fd, void* bytes, std::size_t length, off_t offset);
+// One write that may take fewer bytes than asked (a pipe or a device opened without blocking):
+// `written` is what it took; EAGAIN when it took nothing for want of room.
+int TryWriteSome(int fd, const void* bytes, std::size_t length, std::size_t& written);
 int TryOpen(const char* name, int flags, mode_t mode, int& fd);
 // A close interrupted by a signal has still let the descriptor go (Linux): that counts as done.
 int TryClose(int fd);
@@ -78,6 +82,9 @@ int TryFdatasync(int fd);
 int TryFtruncate(int fd, off_t length);
 int TryFstat(int fd, struct stat& info);
 int TryLstat(const char* name, struct stat& info);
+int TryStat(const char* name, struct stat& info);
+// flock(2) with `operation` (LOCK_EX | LOCK_NB and the like).
+int TryLock(int fd, int operation);
 int TryRename(const char* from, const char* to);
 int TryLink(const char* from, const char* to);
 int TryUnlink(const char* name);

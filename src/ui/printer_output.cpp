@@ -89,11 +89,8 @@ int OpenByName() {
 // gives the file unlocked, as it gives it to every other program.
 bool TakeLock(int fd, Clock::time_point deadline) {
     for (;;) {
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return true;
-        if (errno == EINTR)
-            continue;
-        if (errno != EWOULDBLOCK)
+        const int error = TryLock(fd, LOCK_EX | LOCK_NB);
+        if (error != EAGAIN)
             return true;
         if (MillisecondsUntil(deadline) == 0)
             return false;
@@ -108,7 +105,7 @@ bool StillNamed(int fd) {
     struct stat named {};
     if (const int error = TryFstat(fd, opened))
         FailWithErrno(error, PrinterFileName);
-    if (stat(PrinterFileName, &named) != 0)
+    if (TryStat(PrinterFileName, named) != 0)
         return false;
     return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
@@ -150,15 +147,14 @@ void WriteWithoutBlocking(const char* bytes, std::size_t length) {
     std::size_t done = 0;
     Clock::time_point lastProgress = Clock::now();
     while (done < length) {
-        const ssize_t n = write(printer.fd, bytes + done, length - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
+        std::size_t written = 0;
+        const int error = TryWriteSome(printer.fd, bytes + done, length - done, written);
+        if (error == 0) {
+            done += written;
             lastProgress = Clock::now();
             continue;
         }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        if (error == EAGAIN) {
             const int left = MillisecondsUntil(PatienceFrom(lastProgress));
             if (left == 0)
                 DeviceTimeout();
@@ -167,7 +163,7 @@ void WriteWithoutBlocking(const char* bytes, std::size_t length) {
             StopIfAsked();
             continue;
         }
-        FailWithErrno(n < 0 ? errno : EIO, PrinterFileName);
+        FailWithErrno(error, PrinterFileName);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "ui/code_set.h"
+#include "ui/file_io.h"
 
 namespace {
 
@@ -158,16 +159,8 @@ void SendDirect(TerminalSession& session, const char* bytes) {
     // ncurses' putp would write to stdout whatever the session; this is only called when ncurses
     // has nothing left unsent, and like ncurses it writes to the descriptor, past any stream
     // buffer.
-    const int fd = fileno(session.output);
-    std::size_t done = 0;
-    const std::size_t length = std::strlen(bytes);
-    while (done < length) {
-        const ssize_t written = write(fd, bytes + done, length - done);
-        if (written <= 0) {
-            return;
-        }
-        done += static_cast<std::size_t>(written);
-    }
+    // A terminal that has gone takes nothing: the run ends at its next read.
+    TryWriteAll(fileno(session.output), bytes, std::strlen(bytes));
 }
 
 void CloseSession(TerminalSession& session) {
