@@ -64,18 +64,22 @@ int WriteLoop(int fd, const char* from, std::size_t length, off_t offset) {
     return 0;
 }
 
+// A torn write: the planned part of the bytes reaches the file, then the process dies.
+[[noreturn]] void TearWrite(int fd, const char* from, std::size_t length, off_t offset) {
+    const long torn = FileFaults.tornLength;
+    const std::size_t put =
+        torn < 0 ? length / 2 : std::min(length, static_cast<std::size_t>(torn));
+    WriteLoop(fd, from, put, offset);
+    KillProcess();
+}
+
 int FaultedWrite(int fd, const void* bytes, std::size_t length, off_t offset) {
     const char* from = static_cast<const char*>(bytes);
     const int planned = PlannedFault(FileCall::Write);
     if (planned > 0)
         return planned;
-    if (planned < 0) {
-        const long torn = FileFaults.tornLength;
-        const std::size_t put =
-            torn < 0 ? length / 2 : std::min(length, static_cast<std::size_t>(torn));
-        WriteLoop(fd, from, put, offset);
-        KillProcess();
-    }
+    if (planned < 0)
+        TearWrite(fd, from, length, offset);
     return WriteLoop(fd, from, length, offset);
 }
 
@@ -98,13 +102,8 @@ int TryWriteSome(int fd, const void* bytes, std::size_t length, std::size_t& wri
     const int planned = PlannedFault(FileCall::Write);
     if (planned > 0)
         return planned;
-    if (planned < 0) {
-        const long torn = FileFaults.tornLength;
-        const std::size_t put =
-            torn < 0 ? length / 2 : std::min(length, static_cast<std::size_t>(torn));
-        WriteLoop(fd, static_cast<const char*>(bytes), put, -1);
-        KillProcess();
-    }
+    if (planned < 0)
+        TearWrite(fd, static_cast<const char*>(bytes), length, -1);
     for (;;) {
         const ssize_t n = write(fd, bytes, length);
         if (n < 0 && errno == EINTR)
