@@ -11,6 +11,7 @@
 // and the peak memory of a job run in a forked child.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -255,4 +256,13 @@ ChildPeak PeakMemoryInChild(Job job) {
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     return result;
+}
+
+// The counters of a peak-memory benchmark: the child's peak beside the size of the club file.
+inline void ReportPeakMemory(benchmark::State& state, const ChildPeak& peak, double fileBytes) {
+    state.counters["peak_MB"] = peak.peakBytes / 1e6;
+    state.counters["inherited_MB"] = peak.inheritedBytes / 1e6;
+    state.counters["file_MB"] = fileBytes / 1e6;
+    state.counters["peak_to_file"] = peak.peakBytes / fileBytes;
+    state.SetLabel(FileSystemName("."));
 }

@@ -92,11 +92,7 @@ void BM_PrintListPeakMemory(benchmark::State& state) {
         if (peak.status != 0)
             state.SkipWithError("the list did not run through in the child");
     }
-    state.counters["peak_MB"] = peak.peakBytes / 1e6;
-    state.counters["inherited_MB"] = peak.inheritedBytes / 1e6;
-    state.counters["file_MB"] = fileBytes / 1e6;
-    state.counters["peak_to_file"] = peak.peakBytes / fileBytes;
-    state.SetLabel(FileSystemName("."));
+    ReportPeakMemory(state, peak, fileBytes);
 }
 
 // The line writer's share: one golfer line per golfer through the printer, nothing read.

@@ -102,11 +102,7 @@ void BM_DeleteMarkedPeakMemory(benchmark::State& state) {
         if (peak.status != 0)
             state.SkipWithError("the purge did not run through in the child");
     }
-    state.counters["peak_MB"] = peak.peakBytes / 1e6;
-    state.counters["inherited_MB"] = peak.inheritedBytes / 1e6;
-    state.counters["file_MB"] = fileBytes / 1e6;
-    state.counters["peak_to_file"] = peak.peakBytes / fileBytes;
-    state.SetLabel(FileSystemName("."));
+    ReportPeakMemory(state, peak, fileBytes);
 }
 
 }  // namespace
