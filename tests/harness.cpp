@@ -319,19 +319,5 @@ GolferRecord MakeGolfer(std::string_view key, std::string_view last, std::string
 }
 
 std::string Utf8(std::string_view cp437) {
-    std::string text;
-    for (char byte : cp437) {
-        const auto c = static_cast<std::uint32_t>(Cp437Glyph(static_cast<std::uint8_t>(byte)));
-        if (c < 0x80) {
-            text += static_cast<char>(c);
-        } else if (c < 0x800) {
-            text += static_cast<char>(0xC0 | (c >> 6));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            text += static_cast<char>(0xE0 | (c >> 12));
-            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return text;
+    return Cp437ToUtf8(cp437);
 }

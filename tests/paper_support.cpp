@@ -168,21 +168,7 @@ std::vector<std::string> WordsOf(const std::string& text) {
 }
 
 std::string Cp437AsUtf8(const std::string& cp437) {
-    std::string out;
-    for (unsigned char byte : cp437) {
-        const char32_t ch = Cp437Glyph(byte);
-        if (ch < 0x80) {
-            out += static_cast<char>(ch);
-        } else if (ch < 0x800) {
-            out += static_cast<char>(0xC0 | (ch >> 6));
-            out += static_cast<char>(0x80 | (ch & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (ch >> 12));
-            out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (ch & 0x3F));
-        }
-    }
-    return out;
+    return Cp437ToUtf8(cp437);
 }
 
 std::string SheetDifference(const PdfSheet& sheet, const std::vector<std::string>& printerLines,

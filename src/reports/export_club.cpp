@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "store/data_file.h"
+#include "ui/cp437.h"
 #include "ui/failure.h"
 #include "ui/number_text.h"
 

@@ -25,22 +25,6 @@ int ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
     const int closeError = TryClose(fd);
     return error != 0 ? error : closeError;
 }
-
-void AppendUtf8(std::string& text, char32_t ch) {
-    const auto c = static_cast<std::uint32_t>(ch);
-    if (c < 0x80) {
-        text += static_cast<char>(c);
-    } else if (c < 0x800) {
-        text += static_cast<char>(0xC0 | (c >> 6));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        // Every code page 437 glyph lies in the Basic Multilingual Plane.
-        text += static_cast<char>(0xE0 | (c >> 12));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 }  // namespace
 
 int ReadClubSnapshot(const std::string& directory, ClubSnapshot& club) {
@@ -68,12 +52,4 @@ std::vector<long> KeyOrder(const ClubSnapshot& club) {
         return std::memcmp(keyA.data(), keyB.data(), keyA.size()) < 0;
     });
     return order;
-}
-
-std::string Cp437ToUtf8(std::string_view cp437) {
-    std::string text;
-    text.reserve(cp437.size());
-    for (const char byte : cp437)
-        AppendUtf8(text, Cp437Glyph(static_cast<std::uint8_t>(byte)));
-    return text;
 }

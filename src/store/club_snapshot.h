@@ -22,6 +22,3 @@ int ReadClubSnapshot(const std::string& directory, ClubSnapshot& club);
 // Record numbers (1..n) in key-name order: unsigned bytes of the padded keys, as the index
 // sorts them.
 std::vector<long> KeyOrder(const ClubSnapshot& club);
-
-// A text of code page 437 bytes as UTF-8, each byte as the glyph the screen shows for it.
-std::string Cp437ToUtf8(std::string_view cp437);

@@ -8,6 +8,7 @@
 
 #include "store/data_file.h"
 #include "store/file_names.h"
+#include "ui/cp437.h"
 #include "ui/failure.h"
 #include "ui/file_io.h"
 #include "ui/number_text.h"

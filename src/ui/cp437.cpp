@@ -110,3 +110,30 @@ std::optional<std::uint8_t> Cp437LetterFor(char32_t ch) {
         return byte;
     return PlainLetterFor(ch);
 }
+
+void AppendUtf8(std::string& text, char32_t ch) {
+    const auto c = static_cast<std::uint32_t>(ch);
+    if (c < 0x80) {
+        text += static_cast<char>(c);
+    } else if (c < 0x800) {
+        text += static_cast<char>(0xC0 | (c >> 6));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | (c >> 18));
+        text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::string Cp437ToUtf8(std::string_view cp437) {
+    std::string text;
+    text.reserve(cp437.size());
+    for (const char byte : cp437)
+        AppendUtf8(text, Cp437Glyph(static_cast<std::uint8_t>(byte)));
+    return text;
+}

@@ -11,6 +11,8 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 // The glyph for each of the 256 code page 437 bytes.
 extern const std::array<char32_t, 256> Cp437Glyphs;
@@ -27,3 +29,8 @@ std::optional<std::uint8_t> Cp437ByteFor(char32_t ch);
 // double acute of ő and ű reads as the umlaut code page 437 has). None for a character that is
 // no letter of code page 437 or of the Latin alphabets.
 std::optional<std::uint8_t> Cp437LetterFor(char32_t ch);
+
+// Appends the character as UTF-8.
+void AppendUtf8(std::string& text, char32_t ch);
+// The glyphs of code page 437 bytes as UTF-8 text: a name or a printed line as a reader sees it.
+std::string Cp437ToUtf8(std::string_view cp437);

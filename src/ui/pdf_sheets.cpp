@@ -144,28 +144,11 @@ FontMetrics MeasureFont() {
             extents.descent / MeasureSize};
 }
 
-// ---- Code page 437 as UTF-8 ----
-
-std::string Utf8Of(char32_t ch) {
-    std::string out;
-    if (ch < 0x80) {
-        out += static_cast<char>(ch);
-    } else if (ch < 0x800) {
-        out += static_cast<char>(0xC0 | (ch >> 6));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (ch >> 12));
-        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    }
-    return out;
-}
-
 const std::array<std::string, 256>& Utf8Glyphs() {
     static const std::array<std::string, 256> glyphs = [] {
         std::array<std::string, 256> table;
         for (int byte = 0; byte < 256; ++byte)
-            table[byte] = Utf8Of(Cp437Glyph(static_cast<std::uint8_t>(byte)));
+            AppendUtf8(table[byte], Cp437Glyph(static_cast<std::uint8_t>(byte)));
         return table;
     }();
     return glyphs;
