@@ -152,7 +152,6 @@ void ShowCopyFailure(const std::string& failure) {
     WaitAnyKey();
     Screen = before;
     MarkWholeScreenChanged();
-    Screen.cursorChanged = true;
 }
 
 }  // namespace

@@ -77,11 +77,6 @@ ScreenGrid WithChangesMarked(const ScreenGrid& before, const ScreenGrid& after) 
     for (int row = 0; row < ScreenRows; ++row) {
         marked.rowChanged[row] = before.cells[row] != after.cells[row];
     }
-    marked.cursorChanged = before.cursorRow != after.cursorRow ||
-                           before.cursorColumn != after.cursorColumn ||
-                           before.cursorVisible != after.cursorVisible ||
-                           before.cursorScanStart != after.cursorScanStart ||
-                           before.cursorScanEnd != after.cursorScanEnd;
     return marked;
 }
 

@@ -28,19 +28,15 @@ void ClearScreen() {
 void MoveCursor(int row, int column) {
     Screen.cursorRow = row;
     Screen.cursorColumn = column;
-    Screen.cursorChanged = true;
 }
 
 void ShowCursor(bool visible) {
-    if (Screen.cursorVisible != visible)
-        Screen.cursorChanged = true;
     Screen.cursorVisible = visible;
 }
 
 void SetCursorShape(int scanStart, int scanEnd) {
     Screen.cursorScanStart = scanStart;
     Screen.cursorScanEnd = scanEnd;
-    Screen.cursorChanged = true;
 }
 
 void PutScreenChar(std::uint8_t ch) {
@@ -58,7 +54,6 @@ void PutScreenChar(std::uint8_t ch) {
         }
     }
     Screen.cursorColumn = column + 1;
-    Screen.cursorChanged = true;
 }
 
 std::string ScreenRowBytes(int row) {
@@ -74,5 +69,4 @@ std::string ScreenRowText(int row) {
 
 void MarkWholeScreenChanged() {
     Screen.rowChanged.fill(true);
-    Screen.cursorChanged = true;
 }

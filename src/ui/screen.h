@@ -26,7 +26,6 @@ struct ScreenGrid {
     bool cursorVisible = true;
     int cursorScanStart = 11;  // 0..13 with scanEnd 13 is a block, 11..13 an underline
     int cursorScanEnd = 13;
-    bool cursorChanged = true;  // position, visibility or shape changed since the last render
 };
 
 extern ScreenGrid Screen;  // the one screen; written by every screen routine, read by the renderer

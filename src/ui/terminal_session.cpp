@@ -195,7 +195,6 @@ void Render(TerminalSession& session, ScreenGrid& grid) {
     }
     session.sentValid = true;
     const std::string cursorStyle = ApplyCursor(session, grid);
-    grid.cursorChanged = false;
     wnoutrefresh(stdscr);
     doupdate();
     if (!cursorStyle.empty())
