@@ -275,7 +275,7 @@ bool StartTerminalOn(int inputFd, int outputFd, const char* termType, std::strin
                (type != nullptr ? type : "") + "\").";
         return false;
     }
-    Live.keys = MakeKeyDecoder(KeyTableOfCurrentTerminal(), CurrentLocaleCodeSet());
+    Live.keys = MakeKeyDecoder(KeyTableOfCurrentTerminal(), Live.session.codeSet);
     Live.hungUp = false;
     ArmEmergencyRestore(inputFd, outputFd, haveModes ? &original : nullptr);
     MarkWholeScreenChanged();

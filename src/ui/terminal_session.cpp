@@ -23,7 +23,7 @@ void BuildGlyphCells(TerminalSession& session) {
     const LineDrawingSet lineDrawing =
         LineDrawingSetFromAcsc(TerminfoString("acsc"), TerminfoString("smacs") != nullptr);
     const CellLooks looks =
-        CellLooksFor(CurrentLocaleCodeSet(), lineDrawing, TerminfoString("rev") != nullptr);
+        CellLooksFor(session.codeSet, lineDrawing, TerminfoString("rev") != nullptr);
     for (int byte = 0; byte < 256; ++byte) {
         const CellLook& look = looks[byte];
         switch (look.form) {
@@ -137,6 +137,7 @@ bool OpenSession(TerminalSession& session, FILE* input, FILE* output, int inputF
     session.input = input;
     session.output = output;
     session.inputFd = inputFd;
+    session.codeSet = CurrentLocaleCodeSet();
     cbreak();  // Ctrl-C still raises SIGINT, which ends the run cleanly
     noecho();
     nonl();

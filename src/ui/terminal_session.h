@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ui/code_set.h"
 #include "ui/screen.h"
 
 #define NCURSES_WIDECHAR 1
@@ -26,6 +27,7 @@ struct TerminalSession {
     FILE* input = nullptr;  // ncurses' own streams on duplicates of the descriptors
     FILE* output = nullptr;
     int inputFd = -1;
+    CodeSet codeSet;  // the LC_CTYPE locale's, read once: the glyphs and the key decoder use it
     std::array<cchar_t, 256> glyphs{};  // each code page 437 byte as a cell of this terminal
     std::array<std::array<std::uint8_t, ScreenColumns>, ScreenRows> sent{};  // cells on screen
     bool sentValid = false;      // false: the terminal's contents are unknown, paint everything
