@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/signals.h"
 #include "ui/code_set.h"
 #include "ui/platform.h"
 #include "ui/screen.h"
@@ -481,6 +483,31 @@ TEST_F(TerminalKeys, HungUpTerminalAsksTheRunToStop) {
     TerminalWaitForInput(ReadClock());
     EXPECT_TRUE(Platform.stopRequested);
     EXPECT_TRUE(TerminalHungUp());
+}
+
+TEST_F(TerminalKeys, ACrashGivesTheTerminalBackBeforeTheProgramDies) {
+    termios running{};
+    ASSERT_EQ(tcgetattr(slave_, &running), 0);
+    ASSERT_EQ(running.c_lflag & (ICANON | ECHO), 0u) << "the run reads keys raw, unechoed";
+    Drain();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        InstallSignalHandlers();
+        raise(SIGABRT);
+        _exit(3);  // only if the crash did not kill the program
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGABRT) << "the program still dies of its crash";
+    const std::string sent = Drain();
+    for (const char* restore : {"\x1b[?25h", "\x1b[?1l\x1b>", "\x1b[?1049l"})
+        EXPECT_NE(sent.find(restore), std::string::npos)
+            << Visible(restore) << " in " << Visible(sent);
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave_, &after), 0);
+    EXPECT_EQ(after.c_lflag & (ICANON | ECHO), ICANON | ECHO) << "the modes found at start";
 }
 
 struct ReadCase {
