@@ -67,32 +67,36 @@ bool OpensString(char ch) {
     return std::string_view("]PX^_").find(ch) != std::string_view::npos;
 }
 
-// A control sequence: ESC [ or ESC O, parameter bytes, intermediate bytes (none after SS3), then
-// one final byte. A byte outside that grammar ends it there, unfinished, and is read afresh.
-Step ControlSequenceStep(std::string_view bytes, bool timedOut, bool allowIntermediates) {
-    std::size_t at = 2;
-    while (at < bytes.size() && InRange(static_cast<unsigned char>(bytes[at]), 0x30, 0x3F))
+// Passes over the bytes of `low` to `high` from `at`.
+std::size_t SkipRange(std::string_view bytes, std::size_t at, unsigned char low,
+                      unsigned char high) {
+    while (at < bytes.size() && InRange(static_cast<unsigned char>(bytes[at]), low, high))
         ++at;
-    while (allowIntermediates && at < bytes.size() &&
-           InRange(static_cast<unsigned char>(bytes[at]), 0x20, 0x2F))
-        ++at;
+    return at;
+}
+
+// A sequence whose final byte (`finalLow` to 0x7E) is due at `at`. A byte outside that range
+// ends it there, unfinished, and is read afresh.
+Step FinalByteStep(std::string_view bytes, std::size_t at, bool timedOut, unsigned char finalLow) {
     if (at == bytes.size())
         return timedOut ? DropStep(at) : Step{};
-    if (InRange(static_cast<unsigned char>(bytes[at]), 0x40, 0x7E))
+    if (InRange(static_cast<unsigned char>(bytes[at]), finalLow, 0x7E))
         return DropStep(at + 1);
     return DropStep(at);
 }
 
+// A control sequence: ESC [ or ESC O, parameter bytes, intermediate bytes (none after SS3), then
+// one final byte.
+Step ControlSequenceStep(std::string_view bytes, bool timedOut, bool allowIntermediates) {
+    std::size_t at = SkipRange(bytes, 2, 0x30, 0x3F);
+    if (allowIntermediates)
+        at = SkipRange(bytes, at, 0x20, 0x2F);
+    return FinalByteStep(bytes, at, timedOut, 0x40);
+}
+
 // ESC, intermediate bytes and a final byte (ESC ( B, ESC SP F): nothing a key sends.
 Step EscapeSequenceStep(std::string_view bytes, bool timedOut) {
-    std::size_t at = 1;
-    while (at < bytes.size() && InRange(static_cast<unsigned char>(bytes[at]), 0x20, 0x2F))
-        ++at;
-    if (at == bytes.size())
-        return timedOut ? DropStep(at) : Step{};
-    if (InRange(static_cast<unsigned char>(bytes[at]), 0x30, 0x7E))
-        return DropStep(at + 1);
-    return DropStep(at);
+    return FinalByteStep(bytes, SkipRange(bytes, 1, 0x20, 0x2F), timedOut, 0x30);
 }
 
 // The front of the bytes when it begins with ESC and no key string of the terminal matches it.
