@@ -93,7 +93,8 @@ TEST(CommandLine, ALineNotUnderstoodNamesTheWordAndPointsToHelp) {
 TEST(CommandLine, HelpListsEveryOptionAndVersionIsTheProjectVersion) {
     const std::string usage = UsageText();
     EXPECT_EQ(usage.rfind("Usage: fairlow [OPTIONS] [DIR]\n", 0), 0u) << usage;
-    for (const char* option : {"--help", "--version", "-h", "-V", "--check", "--export"})
+    for (const char* option : {"--help", "--version", "-h", "-V", "--check", "--export",
+                               "--printer QUEUE", "--pdf DIR", "--pdf-from IN OUT"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     // Read in an 80-column terminal, no line may wrap.
     std::istringstream lines(usage);
