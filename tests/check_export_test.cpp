@@ -275,11 +275,16 @@ TEST(CheckAndExport, ALinkedGolferFileIsCheckedWithTheWorkingFilesBesideItsTarge
 
 TEST(CheckAndExport, AGolferFileThatCannotBeReadIsOneLineAndStatusTwo) {
     Session s;
+    std::filesystem::create_directory(s.Dir() / "club");
     for (const ProgramMode mode : {ProgramMode::Check, ProgramMode::Export}) {
         const Output missing = RunMode(mode, ".");
         EXPECT_EQ(missing.status, 2);
         EXPECT_EQ(missing.out, "");
         EXPECT_EQ(missing.err, "fairlow: cannot read Scores.Ran: File not found\n");
+        // The file is named by the directory as it was given, not as the program resolved it.
+        const Output inFolder = RunMode(mode, "club/");
+        EXPECT_EQ(inFolder.status, 2);
+        EXPECT_EQ(inFolder.err, "fairlow: cannot read club/Scores.Ran: File not found\n");
         const Output noDir = RunMode(mode, "elsewhere");
         EXPECT_EQ(noDir.status, 2);
         EXPECT_EQ(noDir.err, "fairlow: the data directory elsewhere does not exist\n");

@@ -1,11 +1,9 @@
 #include "reports/export_club.h"
 
 #include <charconv>
-#include <filesystem>
 
 #include "store/data_file.h"
 #include "ui/cp437.h"
-#include "ui/failure.h"
 #include "ui/number_text.h"
 
 namespace {
@@ -89,12 +87,8 @@ std::string ClubCsv(const ClubSnapshot& club) {
 int RunExport(const std::string& directory, const std::string& directoryGiven, std::ostream& out,
               std::ostream& err) {
     ClubSnapshot club;
-    if (const int error = ReadClubSnapshot(directory, club)) {
-        err << "fairlow: cannot read "
-            << (std::filesystem::path(directoryGiven) / DataFileName).lexically_normal().string()
-            << ": " << ErrorName(error) << "\n";
+    if (!ReadClubForReport(directory, directoryGiven, club, err))
         return 2;
-    }
     out << ClubCsv(club);
     out.flush();
     if (!out) {

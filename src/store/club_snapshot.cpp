@@ -8,6 +8,7 @@
 
 #include "store/data_file.h"
 #include "ui/cp437.h"
+#include "ui/failure.h"
 #include "ui/file_io.h"
 
 namespace {
@@ -40,6 +41,17 @@ int ReadClubSnapshot(const std::string& directory, ClubSnapshot& club) {
     club.tail.assign(bytes.begin() + static_cast<std::ptrdiff_t>(whole * RecordLength),
                      bytes.end());
     return 0;
+}
+
+bool ReadClubForReport(const std::string& directory, const std::string& directoryGiven,
+                       ClubSnapshot& club, std::ostream& err) {
+    if (const int error = ReadClubSnapshot(directory, club)) {
+        err << "fairlow: cannot read "
+            << (std::filesystem::path(directoryGiven) / DataFileName).lexically_normal().string()
+            << ": " << ErrorName(error) << "\n";
+        return false;
+    }
+    return true;
 }
 
 std::vector<long> KeyOrder(const ClubSnapshot& club) {

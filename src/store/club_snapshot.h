@@ -6,6 +6,7 @@
 // order of the key-name index, equal keys in record order.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ struct ClubSnapshot {
 
 // Reads "Scores.Ran" of the directory; 0, or the errno of the read that failed.
 int ReadClubSnapshot(const std::string& directory, ClubSnapshot& club);
+// The same for the check and the export: false when it cannot be read, after one line on err
+// that names the file as the secretary gave its directory.
+bool ReadClubForReport(const std::string& directory, const std::string& directoryGiven,
+                       ClubSnapshot& club, std::ostream& err);
 
 // Record numbers (1..n) in key-name order: unsigned bytes of the padded keys, as the index
 // sorts them.

@@ -9,7 +9,6 @@
 #include "store/data_file.h"
 #include "store/file_names.h"
 #include "ui/cp437.h"
-#include "ui/failure.h"
 #include "ui/file_io.h"
 #include "ui/number_text.h"
 
@@ -207,12 +206,8 @@ std::vector<std::string> FindDamage(const ClubSnapshot& club, const std::string&
 int RunFileCheck(const std::string& directory, const std::string& directoryGiven, std::ostream& out,
                  std::ostream& err) {
     ClubSnapshot club;
-    if (const int error = ReadClubSnapshot(directory, club)) {
-        err << "fairlow: cannot read "
-            << (fs::path(directoryGiven) / DataFileName).lexically_normal().string() << ": "
-            << ErrorName(error) << "\n";
+    if (!ReadClubForReport(directory, directoryGiven, club, err))
         return 2;
-    }
     const std::vector<std::string> findings = FindDamage(club, directory);
     for (const std::string& finding : findings)
         out << finding << "\n";
