@@ -184,6 +184,15 @@ PurgeRecovery SettleFromIntent(const PurgePaths& paths, const PurgeIntent& inten
     return done ? PurgeRecovery::Completed : PurgeRecovery::Undone;
 }
 
+// Removes "GolfFILT.DAT", "Scores.Bak" and "Purge.Int"; true when any of them was there. The
+// caller flushes the directory.
+bool RemoveWorkingFiles(const PurgePaths& paths) {
+    bool removed = RemoveName(paths.filterFile.c_str(), FilterFileName);
+    removed = RemoveName(paths.backupFile.c_str(), BackupFileName) || removed;
+    removed = RemoveName(paths.intentFile.c_str(), PurgeIntentName) || removed;
+    return removed;
+}
+
 // When "Scores.Ran" is missing (a crash of some other program in the middle of a swap), it is
 // restored from "Scores.Bak", the old club with the marks still set, or failing that from
 // "GolfFILT.DAT", the only golfers left. True when it did either.
@@ -209,10 +218,7 @@ PurgePaths PurgePathsFor(const DataFilePlace& place) {
 }
 
 void RemovePurgeLeftOvers(const PurgePaths& paths) {
-    bool removed = RemoveName(paths.filterFile.c_str(), FilterFileName);
-    removed = RemoveName(paths.backupFile.c_str(), BackupFileName) || removed;
-    removed = RemoveName(paths.intentFile.c_str(), PurgeIntentName) || removed;
-    if (removed)
+    if (RemoveWorkingFiles(paths))
         FlushDirectoryOf(paths);
 }
 
@@ -357,9 +363,7 @@ PurgeRecovery SettleInterruptedPurge(const PurgePaths& paths) {
         recovery = SettleFromIntent(paths, intent);
     } else if (NameExists(paths.dataFile.c_str(), DataFileName)) {
         // "Scores.Ran" is whole; a torn intent record was written before the log was touched.
-        changed = RemoveName(paths.filterFile.c_str(), FilterFileName) || changed;
-        changed = RemoveName(paths.backupFile.c_str(), BackupFileName) || changed;
-        changed = RemoveName(paths.intentFile.c_str(), PurgeIntentName) || changed;
+        changed = RemoveWorkingFiles(paths) || changed;
     }
     if (changed)
         FlushDirectoryOf(paths);
