@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -143,12 +143,6 @@ class Memo {
     std::vector<Slot> slots_ = std::vector<Slot>(std::size_t{1} << SlotBits);
 };
 
-std::uint32_t FloatBits(float value) {
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
 std::uint32_t TextKey(const std::array<char, 3>& text) {
     return static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[0])) << 16 |
            static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[1])) << 8 |
@@ -251,9 +245,9 @@ void PrintList(GolferRecord& record) {
         }
         if (PollKey() == KeyEsc)
             break;
-        PrintGolferLine(
-            WorkLastName, WorkFirstName, WorkDate, golfer.roundCount,
-            pictures.Get(FloatBits(golfer.handicap), [&] { return PictureForm(golfer.handicap); }));
+        PrintGolferLine(WorkLastName, WorkFirstName, WorkDate, golfer.roundCount,
+                        pictures.Get(std::bit_cast<std::uint32_t>(golfer.handicap),
+                                     [&] { return PictureForm(golfer.handicap); }));
         CountGolferLine(page);
     }
     PrintRule('=');
