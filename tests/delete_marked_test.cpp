@@ -34,18 +34,6 @@ GolferRecord Marked(GolferRecord golfer) {
     return golfer;
 }
 
-std::string Bytes(const GolferRecord& golfer) {
-    const RecordBytes bytes = EncodeRecord(golfer);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-std::string Bytes(const std::vector<GolferRecord>& golfers) {
-    std::string bytes;
-    for (const GolferRecord& golfer : golfers)
-        bytes += Bytes(golfer);
-    return bytes;
-}
-
 std::vector<std::string> KeysOf(const std::vector<GolferRecord>& golfers) {
     std::vector<std::string> keys;
     for (const GolferRecord& golfer : golfers)
@@ -188,7 +176,8 @@ TEST(DeleteMarked, NoGolferMarkedRewritesTheSameGolfersInKeyOrder) {
     s.WriteGolfers(club);
     s.Keys({Any, "6", Enter});
     s.Run();
-    EXPECT_EQ(s.FileBytes("Scores.Ran"), Bytes({club[1], club[3], club[4], club[2], club[0]}));
+    EXPECT_EQ(s.FileBytes("Scores.Ran"),
+              GolferFileBytes({club[1], club[3], club[4], club[2], club[0]}));
     EXPECT_TRUE(s.Exists("DELETED.seq"));
     EXPECT_EQ(s.FileBytes("DELETED.seq"), "");
     EXPECT_EQ(Inside(s, 8), std::string(18, ' ') + "Putting 0 records in DELETED.seq") << s.Dump();
@@ -262,7 +251,7 @@ TEST(DeleteMarked, AMixKeepsTheUnmarkedInKeyOrderAndCountsOnTheScreen) {
         if (golfer->Mark[0] != '*')
             kept.push_back(*golfer);
     }
-    EXPECT_EQ(s.FileBytes("Scores.Ran"), Bytes(kept));
+    EXPECT_EQ(s.FileBytes("Scores.Ran"), GolferFileBytes(kept));
     // Dropped in the order met: key order.
     EXPECT_EQ(s.FileBytes("DELETED.seq"), DeletedLine(club[52]) + DeletedLine(club[19]));
     EXPECT_EQ(WorkKey, "G159");
@@ -285,7 +274,7 @@ TEST(DeleteMarked, GolfersSharingAKeyAreEachKeptOrDroppedOnce) {
     s.WriteGolfers({ann, cy, jones, bob});
     QueuePurge(s);
     s.Run();
-    EXPECT_EQ(s.FileBytes("Scores.Ran"), Bytes({jones, ann, bob}));
+    EXPECT_EQ(s.FileBytes("Scores.Ran"), GolferFileBytes({jones, ann, bob}));
     EXPECT_EQ(s.FileBytes("DELETED.seq"), DeletedLine(cy));
 }
 
@@ -295,7 +284,7 @@ TEST(DeleteMarked, APartialRecordAtTheEndOfTheFileIsCarriedOver) {
     WriteFile("Scores.Ran", s.FileBytes("Scores.Ran") + "torn tail");
     QueuePurge(s);
     s.Run();
-    EXPECT_EQ(s.FileBytes("Scores.Ran"), Bytes(KeptOfClub()) + "torn tail");
+    EXPECT_EQ(s.FileBytes("Scores.Ran"), GolferFileBytes(KeptOfClub()) + "torn tail");
 }
 
 TEST(DeleteMarked, ALinkedGolferFileIsReplacedWhereItPointsAndTheLinkStays) {
@@ -309,7 +298,7 @@ TEST(DeleteMarked, ALinkedGolferFileIsReplacedWhereItPointsAndTheLinkStays) {
     ASSERT_EQ(result.end, RunEnd::ScriptEnded) << result.failure;
     EXPECT_TRUE(std::filesystem::is_symlink("Scores.Ran"));
     EXPECT_EQ(std::filesystem::read_symlink("Scores.Ran"), "club/golfers.dat");
-    EXPECT_EQ(s.FileBytes("club/golfers.dat"), Bytes(KeptOfClub()));
+    EXPECT_EQ(s.FileBytes("club/golfers.dat"), GolferFileBytes(KeptOfClub()));
     EXPECT_EQ(s.FileBytes("DELETED.seq"), DeletedLine(Club()[4]) + DeletedLine(Club()[2]));
     for (const char* name : {"GolfFILT.DAT", "Scores.Bak", "Purge.Int"}) {
         EXPECT_FALSE(s.Exists(name)) << name;
@@ -382,14 +371,14 @@ TEST(DeleteMarkedConfirmation, OtherKeysAreIgnored) {
 
     s.Keys({Any, "6", "N", "Y", Enter, Any});
     s.Run();
-    EXPECT_EQ(s.FileBytes("Scores.Ran"), Bytes(KeptOfClub()));
+    EXPECT_EQ(s.FileBytes("Scores.Ran"), GolferFileBytes(KeptOfClub()));
 }
 
 // ---- Left-overs, crashes and failures ----
 
 TEST(PurgeLeftOvers, StartUpPutsRightWhatAnInterruptedPurgeLeft) {
-    const std::string club = Bytes(Club());
-    const std::string kept = Bytes(KeptOfClub());
+    const std::string club = GolferFileBytes(Club());
+    const std::string kept = GolferFileBytes(KeptOfClub());
     struct Case {
         const char* what;
         std::map<std::string, std::string> before;  // name -> bytes; a missing name is absent
@@ -426,12 +415,12 @@ TEST(PurgeLeftOvers, APurgeNeverAppendsToAStaleNewFile) {
     Session s;
     s.WriteGolfers(Club());
     s.RunScreen("", [&] {
-        WriteFile("GolfFILT.DAT", Bytes(Club()));
+        WriteFile("GolfFILT.DAT", GolferFileBytes(Club()));
         WriteFile("Scores.Bak", "old");
         Platform.scriptKeys = {Enter, Any};
         DeleteMarked(RecordBuffer);
     });
-    EXPECT_EQ(s.FileBytes("Scores.Ran"), Bytes(KeptOfClub()));
+    EXPECT_EQ(s.FileBytes("Scores.Ran"), GolferFileBytes(KeptOfClub()));
     EXPECT_FALSE(s.Exists("GolfFILT.DAT"));
     EXPECT_FALSE(s.Exists("Scores.Bak"));
 }
@@ -460,9 +449,9 @@ std::string PurgeLines() {
 PurgeState StateOfPurge(const Session& s) {
     const std::string club = s.FileBytes("Scores.Ran");
     const std::string log = s.FileBytes("DELETED.seq");
-    if (club == Bytes(Club()) && log == EarlierLog)
+    if (club == GolferFileBytes(Club()) && log == EarlierLog)
         return PurgeState::NotDone;
-    if (club == Bytes(KeptOfClub()) && log == EarlierLog + PurgeLines())
+    if (club == GolferFileBytes(KeptOfClub()) && log == EarlierLog + PurgeLines())
         return PurgeState::Done;
     return PurgeState::Broken;
 }
@@ -562,11 +551,11 @@ TEST(PurgeCrash, ALargeClubTornAtEveryWriteIsDoneOrNotDone) {
             golfer = Marked(golfer);
             lines += DeletedLine(golfer);
         } else {
-            kept += Bytes(golfer);
+            kept += GolferFileBytes({golfer});
         }
         club.push_back(golfer);
     }
-    const std::string old = Bytes(club);
+    const std::string old = GolferFileBytes(club);
     int done = 0;
     int notDone = 0;
     for (long write = 1;; ++write) {
@@ -617,8 +606,9 @@ TEST(PurgeCrash, ALinkedGolferFileIsPutRightBesideItsTarget) {
         ASSERT_TRUE(s.Exists("club/Purge.Int"));
         s.Run();
         EXPECT_TRUE(std::filesystem::is_symlink("Scores.Ran"));
-        EXPECT_EQ(s.FileBytes("club/golfers.dat"),
-                  step == DeletedLogFlushed ? Bytes(Club()) : Bytes(KeptOfClub()));
+        EXPECT_EQ(s.FileBytes("club/golfers.dat"), step == DeletedLogFlushed
+                                                       ? GolferFileBytes(Club())
+                                                       : GolferFileBytes(KeptOfClub()));
         EXPECT_FALSE(s.Exists("club/Purge.Int"));
         EXPECT_FALSE(s.Exists("club/GolfFILT.DAT"));
         EXPECT_FALSE(s.Exists("club/Scores.Bak"));
@@ -710,7 +700,7 @@ TEST(PurgeFailure, WithoutHardLinksTheRenameAloneReplacesTheFile) {
     const RunResult result = s.Run();
     PurgeLinkError = 0;
     EXPECT_EQ(result.end, RunEnd::ScriptEnded) << result.failure;
-    EXPECT_EQ(s.FileBytes("Scores.Ran"), Bytes(KeptOfClub()));
+    EXPECT_EQ(s.FileBytes("Scores.Ran"), GolferFileBytes(KeptOfClub()));
     EXPECT_FALSE(s.Exists("GolfFILT.DAT"));
     EXPECT_FALSE(s.Exists("Scores.Bak"));
 }

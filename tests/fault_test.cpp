@@ -85,15 +85,6 @@ const Operation Operations[] = {
                                             "Bell", "Cole", "Dunn", "ZZ"})},
 };
 
-std::string Bytes(const std::vector<GolferRecord>& golfers) {
-    std::string bytes;
-    for (const GolferRecord& golfer : golfers) {
-        const RecordBytes record = EncodeRecord(golfer);
-        bytes.append(record.begin(), record.end());
-    }
-    return bytes;
-}
-
 const std::string EarlierLog = "\"EARLIER\"\r\n";
 const std::string Tail = "a partial record";
 
@@ -106,7 +97,8 @@ std::vector<GolferRecord> Club() {
 }
 
 void WriteFixture(const Operation& op, bool dayCopyMade) {
-    std::ofstream("Scores.Ran", std::ios::binary) << Bytes(Club()) + (op.tail ? Tail : "");
+    std::ofstream("Scores.Ran", std::ios::binary)
+        << GolferFileBytes(Club()) + (op.tail ? Tail : "");
     std::ofstream("DELETED.seq", std::ios::binary) << EarlierLog;
     if (dayCopyMade) {
         ASSERT_EQ(MakeDailyCopy(TestClock()), "");

@@ -180,11 +180,17 @@ std::vector<GolferRecord> Session::Golfers() const {
 }
 
 void Session::WriteGolfers(const std::vector<GolferRecord>& golfers) const {
-    std::ofstream out(dir_ / "Scores.Ran", std::ios::binary | std::ios::trunc);
+    std::ofstream(dir_ / "Scores.Ran", std::ios::binary | std::ios::trunc)
+        << GolferFileBytes(golfers);
+}
+
+std::string GolferFileBytes(const std::vector<GolferRecord>& golfers) {
+    std::string bytes;
     for (const GolferRecord& golfer : golfers) {
-        const RecordBytes bytes = EncodeRecord(golfer);
-        out.write(reinterpret_cast<const char*>(bytes.data()), RecordLength);
+        const RecordBytes record = EncodeRecord(golfer);
+        bytes.append(record.begin(), record.end());
     }
+    return bytes;
 }
 
 std::size_t LineCount(std::string_view printed) {

@@ -114,6 +114,9 @@ class Session {
 // The number of lines of printed bytes: each ends with CR LF.
 std::size_t LineCount(std::string_view printed);
 
+// The golfers as the bytes of a golfer file: their records, one after another.
+std::string GolferFileBytes(const std::vector<GolferRecord>& golfers);
+
 // How a run in a child process ended.
 struct ChildEnd {
     int exitCode = -1;    // 0: the script was used up or the program quit; 1: a failure;

@@ -21,15 +21,6 @@
 
 namespace {
 
-std::string Bytes(const std::vector<GolferRecord>& golfers) {
-    std::string bytes;
-    for (const GolferRecord& golfer : golfers) {
-        const RecordBytes record = EncodeRecord(golfer);
-        bytes.append(record.begin(), record.end());
-    }
-    return bytes;
-}
-
 std::vector<GolferRecord> Club() {
     return {MakeGolfer("ADAMS", "Adams", "Bob", "01/05/24", {{501, 88, 70.5f, 120}}),
             MakeGolfer("BROWN", "Brown", "Cy", "12/12/23", {{412, 90, 71.2f, 118}}),
@@ -89,8 +80,8 @@ TEST(RecordJournal, AWriteCutAtAnyCallAndAnyByteIsWholeOldOrNewAfterTheRestart) 
             newClub[static_cast<std::size_t>(c.record - 1)] = Changed();
         else
             newClub.push_back(Changed());
-        const std::string oldBytes = Bytes(Club()) + c.tail;
-        const std::string newBytes = Bytes(newClub) + c.tail;
+        const std::string oldBytes = GolferFileBytes(Club()) + c.tail;
+        const std::string newBytes = GolferFileBytes(newClub) + c.tail;
         struct Sweep {
             FileFault fault;
             FileCall only;
@@ -141,12 +132,12 @@ TEST(RecordJournal, AnEntryOfAnotherFileIsPassedByAndRemoved) {
     // The child dies with the entry on disk, before the golfer file is written (call 5).
     ASSERT_EQ(WriteInChild(2, Changed(), {FileFault::Crash, 5, 0, false, 0}), SIGKILL);
     ASSERT_TRUE(s.Exists("Scores.Jnl"));
-    ASSERT_EQ(s.FileBytes("Scores.Ran"), Bytes(Club()));
+    ASSERT_EQ(s.FileBytes("Scores.Ran"), GolferFileBytes(Club()));
     // Another file is put under the name (a copy of the club restored from elsewhere).
-    std::ofstream("copy", std::ios::binary) << Bytes(Club());
+    std::ofstream("copy", std::ios::binary) << GolferFileBytes(Club());
     ASSERT_EQ(std::rename("copy", "Scores.Ran"), 0);
     s.Run();
-    EXPECT_EQ(s.FileBytes("Scores.Ran"), Bytes(Club()));
+    EXPECT_EQ(s.FileBytes("Scores.Ran"), GolferFileBytes(Club()));
     EXPECT_FALSE(s.Exists("Scores.Jnl"));
 }
 
@@ -160,14 +151,14 @@ TEST(RecordJournal, AFailedRewriteIsFinishedAtTheRestartAndAFailedAppendIsTakenB
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Session s;
-        std::ofstream("Scores.Ran", std::ios::binary) << Bytes(Club()) + "part";
+        std::ofstream("Scores.Ran", std::ios::binary) << GolferFileBytes(Club()) + "part";
         // Call 5 is the write of the golfer file itself.
         EXPECT_EQ(WriteInChild(c.record, Changed(), {FileFault::Fail, 5, EIO, false, 0}), 1002);
         s.Run();
         std::vector<GolferRecord> expected = Club();
         if (c.newGolferAfterRestart)
             expected[1] = Changed();
-        EXPECT_EQ(s.FileBytes("Scores.Ran"), Bytes(expected) + "part");
+        EXPECT_EQ(s.FileBytes("Scores.Ran"), GolferFileBytes(expected) + "part");
         EXPECT_FALSE(s.Exists("Scores.Jnl"));
     }
 }
