@@ -133,6 +133,10 @@ ProgramResult RunProgram(const std::vector<std::string>& words, const fs::path& 
                          const fs::path& outputs, bool asNobody = false) {
     const fs::path outFile = outputs / "stdout.txt";
     const fs::path errFile = outputs / "stderr.txt";
+    // The binary is opened before an ordinary user takes over: the build may sit below a folder
+    // only its owner can enter (a checkout in a private temporary folder), and the program
+    // itself needs no such path.
+    const int binary = open(FAIRLOW_BINARY, O_RDONLY | O_CLOEXEC);
     const pid_t child = fork();
     if (child == 0) {
         const int in = open("/dev/null", O_RDONLY);
@@ -149,9 +153,11 @@ ProgramResult RunProgram(const std::vector<std::string>& words, const fs::path& 
         for (std::string& arg : argv)
             args.push_back(arg.data());
         args.push_back(nullptr);
-        execv(args[0], args.data());
+        fexecve(binary, args.data(), environ);
         _exit(127);
     }
+    if (binary >= 0)
+        close(binary);
     int status = 0;
     waitpid(child, &status, 0);
     ProgramResult result;
