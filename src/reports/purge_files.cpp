@@ -11,6 +11,7 @@
 
 #include "ui/failure.h"
 #include "ui/file_io.h"
+#include "ui/line_writer.h"
 #include "ui/number_text.h"
 
 int PurgeCrashAfterStep = 0;
@@ -48,8 +49,7 @@ template <std::size_t N>
 void AppendText(std::string& line, const std::array<char, N>& field) {
     line += '"';
     for (const char ch : field) {
-        const auto byte = static_cast<unsigned char>(ch);
-        line += byte < 32 || byte == 127 ? ' ' : ch;
+        line += PrintsAsBlank(static_cast<unsigned char>(ch)) ? ' ' : ch;
     }
     line += "\",";
 }

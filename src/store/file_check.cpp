@@ -10,6 +10,7 @@
 #include "store/file_names.h"
 #include "ui/cp437.h"
 #include "ui/file_io.h"
+#include "ui/line_writer.h"
 #include "ui/number_text.h"
 
 namespace fs = std::filesystem;
@@ -41,17 +42,12 @@ std::string Quoted(const std::string& cp437) {
     return "\"" + Cp437ToUtf8(cp437) + "\"";
 }
 
-bool IsControlByte(char byte) {
-    const auto value = static_cast<unsigned char>(byte);
-    return value < 32 || value == 127;
-}
-
 // One line for each field that holds control bytes, naming where they stand.
 void FindControlBytes(const std::string& label, const char* field, const std::string& text,
                       std::vector<std::string>& findings) {
     std::string places;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (IsControlByte(text[i]))
+        if (PrintsAsBlank(static_cast<unsigned char>(text[i])))
             places += (places.empty() ? "" : ", ") + std::to_string(i + 1);
     }
     if (!places.empty()) {

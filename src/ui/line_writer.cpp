@@ -26,7 +26,7 @@ static void PutChar(LineWriter& writer, std::uint8_t ch) {
         return;
     }
     // A printer obeys control bytes; one from a stored field must not reach it as one.
-    if (ch < 32 || ch == 127)
+    if (PrintsAsBlank(ch))
         ch = ' ';
     PrinterSend(static_cast<char>(ch));
     if (writer.printerColumn == LineWidth) {
@@ -44,14 +44,14 @@ static void PutChar(LineWriter& writer, std::uint8_t ch) {
 static void PutPrinterRun(LineWriter& writer, std::string_view bytes) {
     const bool printable = std::all_of(bytes.begin(), bytes.end(), [](char byte) {
         const auto ch = static_cast<std::uint8_t>(byte);
-        return ch >= 32 && ch != 127;
+        return !PrintsAsBlank(ch);
     });
     if (printable) {
         PrinterSendRun(bytes);
     } else {
         for (char byte : bytes) {
             const auto ch = static_cast<std::uint8_t>(byte);
-            PrinterSend(ch < 32 || ch == 127 ? ' ' : byte);
+            PrinterSend(PrintsAsBlank(ch) ? ' ' : byte);
         }
     }
     writer.printerColumn += static_cast<int>(bytes.size());
