@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <random>
@@ -71,7 +72,8 @@ std::vector<GolferRecord> Club() {
     return club;
 }
 
-// Whole records only, each in the index under its own record number and key.
+// Whole records only, each in the index under its own record number and key, the index in
+// key order.
 testing::AssertionResult FileMatchesIndex(const Session& s) {
     const std::size_t bytes = s.FileBytes("Scores.Ran").size();
     if (bytes % RecordLength != 0)
@@ -84,6 +86,11 @@ testing::AssertionResult FileMatchesIndex(const Session& s) {
     for (long pos = 1; pos <= RecordCount; ++pos) {
         const IndexEntry& entry = KeyIndex[static_cast<std::size_t>(pos)];
         keyOfRecord[entry.recordNumber] = entry.keyName;
+        // The searches halve the index: it must stay in unsigned byte order of the keys.
+        const auto& before = KeyIndex[static_cast<std::size_t>(pos - 1)].keyName;
+        if (pos > 1 && std::memcmp(before.data(), entry.keyName.data(), before.size()) > 0)
+            return testing::AssertionFailure()
+                   << "index position " << pos << " is out of key order";
     }
     for (std::size_t k = 0; k < golfers.size(); ++k) {
         const auto found = keyOfRecord.find(static_cast<long>(k + 1));
