@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -365,6 +366,35 @@ TEST(PrintList, EveryGolferOnceWhenKeysRepeatOrSortOutOfSearchOrder) {
                                GolferLine("Adams", "Al", "04/04/24", " 0 ", " 0.0") +    //
                                GolferLine("Smith", "John", "01/01/24", " 0 ", " 0.0") +  //
                                GolferLine("Smith", "Mary", "02/02/24", " 0 ", " 0.0") + Closing());
+}
+
+// A thousand golfers, each with a count and a handicap of its own: more distinct values than
+// the list keeps worked out at once, so values that share a place there must not be mixed up.
+TEST(PrintList, EachGolferGetsItsOwnCountAndHandicapAmongManyDistinctOnes) {
+    Session s;
+    std::vector<GolferRecord> golfers;
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 1000; ++i) {
+        const std::string key = NumberedKey(i);
+        GolferRecord g = MakeGolfer(key, "L" + key, "First", "01/01/24");
+        const long count = i * 7 % 1000;
+        SetField(g.TotalScores, CountText(count));
+        g.Handicap = static_cast<float>(i - 1) / 10.0f;  // 0.0 to 99.9
+        char handicap[8];
+        std::snprintf(handicap, sizeof handicap, "%4.1f", static_cast<double>(g.Handicap));
+        golfers.push_back(g);
+        lines.push_back(GolferLine("L" + key, "First", "01/01/24",
+                                   " " + std::to_string(count) + " ", handicap));
+    }
+    s.WriteGolfers(golfers);
+    PrintFromMenu(s);
+    const std::string printed = s.Printed();
+    std::size_t at = 0;
+    for (const std::string& line : lines) {
+        const std::size_t found = printed.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "not printed after the one before: " << line;
+        at = found + line.size();
+    }
 }
 
 TEST(PrintList, ControlBytesInStoredFieldsPrintAsBlanks) {
