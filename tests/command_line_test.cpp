@@ -122,11 +122,6 @@ struct ProgramResult {
     std::string err;
 };
 
-std::string FileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Runs the built program in `directory` with stdin from /dev/null and stdout and stderr into
 // files, so no terminal is there to be touched; as an ordinary user when `asNobody`.
 ProgramResult RunProgram(const std::vector<std::string>& words, const fs::path& directory,

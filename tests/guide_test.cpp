@@ -90,11 +90,6 @@ const std::map<std::string, std::vector<std::string>> GuideScreens = {
     {"delete-done", {Any, "6", Enter}},
 };
 
-std::string ReadGuide() {
-    std::ifstream in(GuidePath, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 struct GuideBlock {
     std::size_t begin = std::string::npos;  // offset of the block's first row in the guide
     std::size_t end = std::string::npos;    // offset of the closing fence
@@ -147,7 +142,7 @@ std::string RenderScreen(const std::vector<std::string>& keys) {
 }
 
 TEST(Guide, EveryScreenItShowsIsTheProgramsScreen) {
-    std::string guide = ReadGuide();
+    std::string guide = FileText(GuidePath);
     ASSERT_FALSE(guide.empty()) << "cannot read " << GuidePath;
     std::map<std::string, GuideBlock> blocks = GuideBlocks(guide);
     for (const auto& [name, block] : blocks)

@@ -159,11 +159,13 @@ std::string Session::Printed() const {
     return FileBytes("PRINTER.PRN");
 }
 
-std::string Session::FileBytes(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    if (!in)
-        return "";
+std::string FileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Session::FileBytes(const std::string& name) const {
+    return FileText(dir_ / name);
 }
 
 bool Session::Exists(const std::string& name) const {

@@ -111,6 +111,9 @@ class Session {
     bool skipFlushes_ = false;
 };
 
+// The bytes of a file ("" when it cannot be read).
+std::string FileText(const std::filesystem::path& path);
+
 // The number of lines of printed bytes: each ends with CR LF.
 std::size_t LineCount(std::string_view printed);
 

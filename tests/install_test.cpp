@@ -42,11 +42,6 @@ std::string Quoted(const fs::path& path) {
     return "'" + path.string() + "'";
 }
 
-std::string FileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 const fs::path ManualPage = fs::path(FAIRLOW_SOURCE_DIR) / "docs" / "fairlow.1";
 
 TEST(Install, PutsTheProgramItsManualPageAndTheGuideUnderThePrefix) {

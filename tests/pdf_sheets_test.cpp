@@ -207,8 +207,7 @@ TEST_F(PdfFolder, ANameThatIsTakenGetsTheNextNumberAndTheFileThereIsLeftAlone) {
                            "2024-03-07_0905_first-tee-2.pdf", "2024-03-07_0905_first-tee-3.pdf",
                            "2024-03-07_0905_first-tee.pdf", "2024-03-07_0906_shotgun.pdf",
                            "2024-03-07_0906_two-tee.pdf"}));
-    std::ifstream kept(Path("2024-03-07_0905_first-tee.pdf"));
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "someone else's");
+    EXPECT_EQ(FileText(Path("2024-03-07_0905_first-tee.pdf")), "someone else's");
     EXPECT_EQ(ReadPdf(Path("2024-03-07_0905_first-tee-3.pdf")).size(), 1u);
 }
 
@@ -312,8 +311,7 @@ TEST_F(PdfFolder, RenderingAPrinterFileRefusesWhatItCannotDo) {
     // Writing the PDF over the printer file would lose the printout.
     EXPECT_FALSE(RenderPrinterFileAsPdf(Path("PRINTER.PRN"), Path("PRINTER.PRN"), &why));
     EXPECT_EQ(why, "The PDF would overwrite the printer file: " + Path("PRINTER.PRN"));
-    std::ifstream kept(Path("PRINTER.PRN"), std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), Lines(1, 3));
+    EXPECT_EQ(FileText(Path("PRINTER.PRN")), Lines(1, 3));
     EXPECT_FALSE(RenderPrinterFileAsPdf(Path("PRINTER.PRN"), Path("missing/out.pdf"), &why));
     EXPECT_EQ(why, "File not found: " + Path("missing/out.pdf"));
 }

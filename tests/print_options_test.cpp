@@ -150,8 +150,7 @@ ProgramAnswer RunFairlowIn(const fs::path& dir, std::vector<std::string> words) 
         answer.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     posix_spawn_file_actions_destroy(&files);
-    std::ifstream in(errFile);
-    answer.err.assign(std::istreambuf_iterator<char>(in), {});
+    answer.err = FileText(errFile);
     fs::remove(errFile);
     return answer;
 }

@@ -19,6 +19,7 @@
 #include <sstream>
 #include <thread>
 
+#include "harness.h"
 extern char** environ;
 
 namespace {
@@ -67,11 +68,6 @@ bool Accepts(int port) {
 
 void WriteFile(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 }  // namespace
@@ -256,8 +252,8 @@ bool TestPrintServer::WaitUntilListening() {
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
-            why_ = "cupsd stopped at once: " + ReadFile(root_ / "log/output") +
-                   ReadFile(root_ / "log/error_log");
+            why_ = "cupsd stopped at once: " + FileText(root_ / "log/output") +
+                   FileText(root_ / "log/error_log");
             return false;
         }
         if (Accepts(port_))
@@ -278,7 +274,7 @@ std::vector<CapturedJob> TestPrintServer::WaitForJobs(std::size_t count,
             if (name.rfind("job-", 0) != 0 || entry.path().extension() != ".pdf")
                 continue;
             const int id = std::stoi(name.substr(4));
-            jobs[id] = {ReadFile(root_ / "capture" / ("job-" + std::to_string(id) + ".title")),
+            jobs[id] = {FileText(root_ / "capture" / ("job-" + std::to_string(id) + ".title")),
                         entry.path().string()};
         }
         if (jobs.size() >= count || std::chrono::steady_clock::now() > until)
