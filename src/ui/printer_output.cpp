@@ -281,13 +281,8 @@ void ClosePrinter() {
         ResetPrinter();
         return;
     }
-    if (ToPrinterFile()) {
-        WritePending();
-    } else {
-        const std::string bytes = std::move(PrinterPending);
-        PrinterPending.clear();
-        WriteToPrinterFile(bytes);
-    }
+    // Whatever the way, what the open job printed so far is appended to "PRINTER.PRN".
+    WritePending();
     LetGoOfPrinterFile();
     job = {};
 }
