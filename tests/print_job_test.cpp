@@ -40,6 +40,24 @@ void PrintLine(const std::string& text) {
     EndLine(PrinterOut);
 }
 
+// The failure line of ending the open job while the first file call of that kind fails with
+// the errno; "" when ending it did not fail.
+std::string FailureOfEndingTheJob(FileCall call, int error) {
+    FileFaults = {};
+    FileFaults.fault = FileFault::Fail;
+    FileFaults.at = 1;
+    FileFaults.error = error;
+    FileFaults.only = call;
+    std::string failure;
+    try {
+        EndPrintJob();
+    } catch (const ProgramFailure& caught) {
+        failure = caught.what();
+    }
+    FileFaults = {};
+    return failure;
+}
+
 double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -193,18 +211,7 @@ TEST_F(PrintJobs, AFailedWriteToAPipeIsReported) {
     const int reader = open("PRINTER.PRN", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
     PrintLine("the record");
-    FileFaults = {};
-    FileFaults.fault = FileFault::Fail;
-    FileFaults.at = 1;
-    FileFaults.error = EPIPE;
-    FileFaults.only = FileCall::Write;
-    std::string failure;
-    try {
-        EndPrintJob();
-    } catch (const ProgramFailure& caught) {
-        failure = caught.what();
-    }
-    FileFaults = {};
+    const std::string failure = FailureOfEndingTheJob(FileCall::Write, EPIPE);
     close(reader);
     EXPECT_EQ(failure, "Broken pipe: PRINTER.PRN");
 }
@@ -260,19 +267,7 @@ TEST_F(PrintJobs, AFailedOpenWriteOrCloseOfThePrinterFileIsReported) {
     for (const Case& c : cases) {
         Session s;
         PrintLine("the record");
-        FileFaults = {};
-        FileFaults.fault = FileFault::Fail;
-        FileFaults.at = 1;
-        FileFaults.error = c.error;
-        FileFaults.only = c.call;
-        std::string failure;
-        try {
-            EndPrintJob();
-        } catch (const ProgramFailure& caught) {
-            failure = caught.what();
-        }
-        FileFaults = {};
-        EXPECT_EQ(failure, c.line);
+        EXPECT_EQ(FailureOfEndingTheJob(c.call, c.error), c.line);
         // The run's end does not try the failed printer file again, and lets go of it.
         EXPECT_NO_THROW(ClosePrinter());
         PrintLine("next run");
