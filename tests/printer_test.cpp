@@ -117,11 +117,7 @@ TEST_F(PrinterBlocks, TheClubListGoesOutInOneWriteAtItsEnd) {
     EXPECT_FALSE(onDiskDuringList);
     EXPECT_EQ(PrinterWriteCount() - writesBefore, 1);
     // 12 heading lines, 110 golfer lines, 2 footers of 6 lines, the closing line.
-    std::size_t lines = 0;
-    for (std::size_t at = OnDisk().find("\r\n"); at != std::string::npos;
-         at = OnDisk().find("\r\n", at + 2))
-        ++lines;
-    EXPECT_EQ(lines, 12u + 110u + 12u + 1u);
+    EXPECT_EQ(LineCount(OnDisk()), 12u + 110u + 12u + 1u);
 }
 
 // A club larger than one read of the file, its keys in the reverse of file order, with more
