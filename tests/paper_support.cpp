@@ -232,6 +232,12 @@ void ExpectSheets(const std::vector<PdfSheet>& sheets,
     }
 }
 
+std::vector<std::string> Slice(const std::vector<std::string>& lines, std::size_t first,
+                               std::size_t count) {
+    return {lines.begin() + static_cast<std::ptrdiff_t>(first),
+            lines.begin() + static_cast<std::ptrdiff_t>(std::min(lines.size(), first + count))};
+}
+
 std::vector<std::string> PrinterLinesOf(const std::string& bytes) {
     std::vector<std::string> lines;
     for (std::size_t at = 0; at < bytes.size();) {

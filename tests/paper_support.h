@@ -47,6 +47,9 @@ void ExpectSheets(const std::vector<PdfSheet>& sheets,
 
 // The printer lines of some printer bytes, without their CR LF.
 std::vector<std::string> PrinterLinesOf(const std::string& bytes);
+// Up to `count` of the lines from `first` on: the lines one sheet should hold.
+std::vector<std::string> Slice(const std::vector<std::string>& lines, std::size_t first,
+                               std::size_t count);
 
 class Session;
 

@@ -126,12 +126,6 @@ TEST(PdfSheets, LocalePaperIsA4ForTheCLocaleAndLetterForEnUs) {
     EXPECT_EQ(paper.height, 792);
 }
 
-std::vector<std::string> Slice(const std::vector<std::string>& lines, std::size_t first,
-                               std::size_t count) {
-    return {lines.begin() + static_cast<std::ptrdiff_t>(first),
-            lines.begin() + static_cast<std::ptrdiff_t>(std::min(lines.size(), first + count))};
-}
-
 class PdfFolder : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -21,12 +21,6 @@
 
 namespace {
 
-std::vector<std::string> Slice(const std::vector<std::string>& lines, std::size_t first,
-                               std::size_t count) {
-    return {lines.begin() + static_cast<std::ptrdiff_t>(first),
-            lines.begin() + static_cast<std::ptrdiff_t>(std::min(lines.size(), first + count))};
-}
-
 class PrintQueue : public ::testing::Test {
   protected:
     void TearDown() override { ForgetPrintQueue(); }
