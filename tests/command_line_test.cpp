@@ -116,52 +116,6 @@ TEST(CommandLine, HelpListsEveryOptionAndVersionIsTheProjectVersion) {
 
 // ---- the real program ----
 
-struct ProgramResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs the built program in `directory` with stdin from /dev/null and stdout and stderr into
-// files, so no terminal is there to be touched; as an ordinary user when `asNobody`.
-ProgramResult RunProgram(const std::vector<std::string>& words, const fs::path& directory,
-                         const fs::path& outputs, bool asNobody = false) {
-    const fs::path outFile = outputs / "stdout.txt";
-    const fs::path errFile = outputs / "stderr.txt";
-    // The binary is opened before an ordinary user takes over: the build may sit below a folder
-    // only its owner can enter (a checkout in a private temporary folder), and the program
-    // itself needs no such path.
-    const int binary = open(FAIRLOW_BINARY, O_RDONLY | O_CLOEXEC);
-    const pid_t child = fork();
-    if (child == 0) {
-        const int in = open("/dev/null", O_RDONLY);
-        const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
-            dup2(err, 2) < 0 || chdir(directory.c_str()) != 0)
-            _exit(126);
-        if (asNobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(125);
-        std::vector<std::string> argv = {FAIRLOW_BINARY};
-        argv.insert(argv.end(), words.begin(), words.end());
-        std::vector<char*> args;
-        for (std::string& arg : argv)
-            args.push_back(arg.data());
-        args.push_back(nullptr);
-        fexecve(binary, args.data(), environ);
-        _exit(127);
-    }
-    if (binary >= 0)
-        close(binary);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ProgramResult result;
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = FileText(outFile);
-    result.err = FileText(errFile);
-    return result;
-}
-
 class Program : public testing::Test {
   protected:
     Program() {

@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -193,6 +194,45 @@ std::string GolferFileBytes(const std::vector<GolferRecord>& golfers) {
         bytes.append(record.begin(), record.end());
     }
     return bytes;
+}
+
+ProgramResult RunProgram(const std::vector<std::string>& words,
+                         const std::filesystem::path& directory,
+                         const std::filesystem::path& outputs, bool asNobody) {
+    const std::filesystem::path outFile = outputs / "stdout.txt";
+    const std::filesystem::path errFile = outputs / "stderr.txt";
+    // The binary is opened before an ordinary user takes over: the build may sit below a folder
+    // only its owner can enter (a checkout in a private temporary folder), and the program
+    // itself needs no such path.
+    const int binary = open(FAIRLOW_BINARY, O_RDONLY | O_CLOEXEC);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
+            dup2(err, 2) < 0 || chdir(directory.c_str()) != 0)
+            _exit(126);
+        if (asNobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(125);
+        std::vector<std::string> argv = {FAIRLOW_BINARY};
+        argv.insert(argv.end(), words.begin(), words.end());
+        std::vector<char*> args;
+        for (std::string& arg : argv)
+            args.push_back(arg.data());
+        args.push_back(nullptr);
+        fexecve(binary, args.data(), environ);
+        _exit(127);
+    }
+    if (binary >= 0)
+        close(binary);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ProgramResult result;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = FileText(outFile);
+    result.err = FileText(errFile);
+    return result;
 }
 
 std::size_t LineCount(std::string_view printed) {

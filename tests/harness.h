@@ -120,6 +120,19 @@ std::size_t LineCount(std::string_view printed);
 // The golfers as the bytes of a golfer file: their records, one after another.
 std::string GolferFileBytes(const std::vector<GolferRecord>& golfers);
 
+// How the built program ended, run as a process of its own.
+struct ProgramResult {
+    int status = -1;  // its exit status, or 128 + the signal that killed it
+    std::string out;
+    std::string err;
+};
+
+// Runs the built program in `directory` with stdin from /dev/null and stdout and stderr into
+// files in `outputs`, so no terminal is there to be touched; as an ordinary user when `asNobody`.
+ProgramResult RunProgram(const std::vector<std::string>& words,
+                         const std::filesystem::path& directory,
+                         const std::filesystem::path& outputs, bool asNobody = false);
+
 // How a run in a child process ended.
 struct ChildEnd {
     int exitCode = -1;    // 0: the script was used up or the program quit; 1: a failure;

@@ -1,9 +1,6 @@
 // Where printouts go, as the command line and the environment choose it, and what the real
 // program answers at start to a PDF folder or a print queue it cannot use, and to --pdf-from.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,10 +12,6 @@
 #include "harness.h"
 #include "paper_support.h"
 #include "shell/options.h"
-
-extern char** environ;
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -122,39 +115,6 @@ TEST(PrintOptions, PdfFromTakesThePrinterFileAndThePdf) {
     EXPECT_EQ(options.pdfFromOutput, "old.pdf");
 }
 
-struct ProgramAnswer {
-    int status = -1;
-    std::string err;
-};
-
-// The real program, started in `dir` with its standard error caught and no terminal.
-ProgramAnswer RunFairlowIn(const fs::path& dir, std::vector<std::string> words) {
-    const fs::path errFile = dir / "stderr.txt";
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addchdir_np(&files, dir.c_str());
-    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    words.insert(words.begin(), FAIRLOW_BINARY);
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    ProgramAnswer answer;
-    if (posix_spawn(&pid, FAIRLOW_BINARY, &files, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        answer.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&files);
-    answer.err = FileText(errFile);
-    fs::remove(errFile);
-    return answer;
-}
-
 TEST(PrintOptions, TheProgramRefusesAFolderOrQueueItCannotUseInOneLine) {
     Session s;
     PrintEnvironment environment(std::nullopt, std::nullopt);
@@ -176,7 +136,7 @@ TEST(PrintOptions, TheProgramRefusesAFolderOrQueueItCannotUseInOneLine) {
          "fairlow: --printer and --pdf cannot be used together; see 'fairlow --help'\n"},
     };
     for (const auto& [words, status, err] : cases) {
-        const ProgramAnswer answer = RunFairlowIn(s.Dir(), words);
+        const ProgramResult answer = RunProgram(words, s.Dir(), s.Dir());
         EXPECT_EQ(answer.status, status) << testing::PrintToString(words);
         EXPECT_EQ(answer.err, err);
     }
@@ -192,7 +152,8 @@ TEST(PrintOptions, PdfFromRendersThePrinterFileAndLeavesItAsItWas) {
     for (int i = 1; i <= 70; ++i)
         bytes += "Page line " + std::to_string(i) + "  M\x81ller\r\n";
     std::ofstream("PRINTER.PRN", std::ios::binary) << bytes;
-    const ProgramAnswer answer = RunFairlowIn(s.Dir(), {"--pdf-from", "PRINTER.PRN", "old.pdf"});
+    const ProgramResult answer =
+        RunProgram({"--pdf-from", "PRINTER.PRN", "old.pdf"}, s.Dir(), s.Dir());
     EXPECT_EQ(answer.status, 0) << answer.err;
     EXPECT_EQ(answer.err, "");
     EXPECT_EQ(s.FileBytes("PRINTER.PRN"), bytes);
@@ -202,7 +163,7 @@ TEST(PrintOptions, PdfFromRendersThePrinterFileAndLeavesItAsItWas) {
                  {{lines.begin(), lines.begin() + 66}, {lines.begin() + 66, lines.end()}},
                  A4Paper());
 
-    const ProgramAnswer missing = RunFairlowIn(s.Dir(), {"--pdf-from", "NONE.PRN", "x.pdf"});
+    const ProgramResult missing = RunProgram({"--pdf-from", "NONE.PRN", "x.pdf"}, s.Dir(), s.Dir());
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "fairlow: File not found: NONE.PRN\n");
     EXPECT_FALSE(s.Exists("x.pdf"));
