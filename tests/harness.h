@@ -133,6 +133,15 @@ ProgramResult RunProgram(const std::vector<std::string>& words,
                          const std::filesystem::path& directory,
                          const std::filesystem::path& outputs, bool asNobody = false);
 
+// A shell command's standard output and how it ended.
+struct ShellResult {
+    int status = -1;  // its exit status; -1 when it could not be run or was killed
+    std::string output;
+};
+ShellResult Shell(const std::string& command);
+// A word the shell takes as it is, whatever characters it holds.
+std::string ShellQuoted(const std::string& word);
+
 // How a run in a child process ended.
 struct ChildEnd {
     int exitCode = -1;    // 0: the script was used up or the program quit; 1: a failure;

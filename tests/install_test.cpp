@@ -19,27 +19,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ShellResult {
-    int status = -1;
-    std::string output;  // standard output and standard error together
-};
-
-ShellResult Shell(const std::string& command) {
-    ShellResult result;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return result;
-    char buffer[4096];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.output.append(buffer, got);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+// The command's standard output and standard error together.
+ShellResult ShellWithErrors(const std::string& command) {
+    return Shell(command + " 2>&1");
 }
 
 std::string Quoted(const fs::path& path) {
-    return "'" + path.string() + "'";
+    return ShellQuoted(path.string());
 }
 
 const fs::path ManualPage = fs::path(FAIRLOW_SOURCE_DIR) / "docs" / "fairlow.1";
@@ -47,13 +33,13 @@ const fs::path ManualPage = fs::path(FAIRLOW_SOURCE_DIR) / "docs" / "fairlow.1";
 TEST(Install, PutsTheProgramItsManualPageAndTheGuideUnderThePrefix) {
     Session s;
     const fs::path prefix = s.Dir() / "prefix";
-    const ShellResult install =
-        Shell("cmake --install " + Quoted(FAIRLOW_BUILD_DIR) + " --prefix " + Quoted(prefix));
+    const ShellResult install = ShellWithErrors("cmake --install " + Quoted(FAIRLOW_BUILD_DIR) +
+                                                " --prefix " + Quoted(prefix));
     ASSERT_EQ(install.status, 0) << install.output;
     for (const char* file : {"bin/fairlow", "share/man/man1/fairlow.1",
                              "share/doc/fairlow/guide.md", "share/doc/fairlow/README.md"})
         EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file << "\n" << install.output;
-    const ShellResult version = Shell(Quoted(prefix / "bin" / "fairlow") + " --version");
+    const ShellResult version = ShellWithErrors(Quoted(prefix / "bin" / "fairlow") + " --version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.output, VersionText() + "\n");
     EXPECT_EQ(FileText(prefix / "share/man/man1/fairlow.1"), FileText(ManualPage));
@@ -80,12 +66,12 @@ TEST(ManualPage, NamesTheVersionAndEveryOptionOfHelp) {
 }
 
 TEST(ManualPage, RendersWithoutAWarning) {
-    if (Shell("command -v groff").status != 0) {
+    if (ShellWithErrors("command -v groff").status != 0) {
         if (std::getenv("CI") != nullptr)
             FAIL() << "groff is not installed (scripts/install-deps installs groff-base)";
         GTEST_SKIP() << "groff is not installed";
     }
-    const ShellResult render = Shell("groff -ww -z -man " + Quoted(ManualPage));
+    const ShellResult render = ShellWithErrors("groff -ww -z -man " + Quoted(ManualPage));
     EXPECT_EQ(render.status, 0);
     EXPECT_EQ(render.output, "");
 }

@@ -14,26 +14,6 @@
 
 namespace {
 
-std::string CommandOutput(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    char buffer[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
-
-std::string Quoted(const std::string& path) {
-    std::string quoted = "'";
-    for (char ch : path)
-        quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-    return quoted + "'";
-}
-
 double Attribute(const std::string& tag, const std::string& name) {
     const std::size_t at = tag.find(" " + name + "=\"");
     if (at == std::string::npos)
@@ -146,9 +126,9 @@ std::string LayoutDifference(const PdfSheet& sheet, const std::vector<std::strin
 
 std::vector<PdfSheet> ReadPdf(const std::string& path) {
     std::vector<PdfSheet> sheets =
-        ParseBoxes(CommandOutput("pdftotext -bbox " + Quoted(path) + " - 2>/dev/null"));
+        ParseBoxes(Shell("pdftotext -bbox " + ShellQuoted(path) + " - 2>/dev/null").output);
     const std::string layout =
-        CommandOutput("pdftotext -layout " + Quoted(path) + " - 2>/dev/null");
+        Shell("pdftotext -layout " + ShellQuoted(path) + " - 2>/dev/null").output;
     // pdftotext ends every page with a form feed.
     std::size_t start = 0;
     for (PdfSheet& sheet : sheets) {
