@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "club_fixture.h"
+#include "platform/platform.h"
 #include "store/data_file.h"
 #include "store/golfer_record.h"
 #include "store/key_index.h"
-#include "ui/platform.h"
 
 namespace {
 

@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "club_fixture.h"
+#include "platform/platform.h"
+#include "print/pdf_sheets.h"
+#include "print/print_destination.h"
 #include "reports/print_list.h"
 #include "shell/run.h"
 #include "store/data_file.h"
 #include "store/golfer_record.h"
 #include "store/key_index.h"
-#include "ui/pdf_sheets.h"
-#include "ui/platform.h"
-#include "ui/print_destination.h"
 #include "ui/printer.h"
 
 namespace {

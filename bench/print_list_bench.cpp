@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "club_fixture.h"
+#include "platform/platform.h"
 #include "reports/print_list.h"
 #include "shell/run.h"
 #include "store/data_file.h"
 #include "store/golfer_record.h"
 #include "store/key_index.h"
 #include "ui/line_writer.h"
-#include "ui/platform.h"
 #include "ui/printer.h"
 
 namespace {

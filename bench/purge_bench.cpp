@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "club_fixture.h"
+#include "platform/platform.h"
 #include "reports/delete_marked.h"
 #include "reports/purge_files.h"
 #include "shell/run.h"
@@ -24,7 +25,6 @@
 #include "store/data_file.h"
 #include "store/golfer_record.h"
 #include "store/key_index.h"
-#include "ui/platform.h"
 
 namespace {
 

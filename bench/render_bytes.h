@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "ui/offscreen_terminal.h"
+#include "term/offscreen_terminal.h"
 #include "ui/screen.h"
 
 // Renders `after` over `before` (a full repaint of `after` when `full` is set) on every

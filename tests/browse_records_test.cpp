@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "harness.h"
+#include "platform/platform.h"
 #include "store/data_file.h"
 #include "store/golfer_record.h"
 #include "store/key_index.h"
-#include "ui/platform.h"
 #include "ui/screen.h"
 #include "ui/wait_key.h"
 

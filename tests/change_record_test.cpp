@@ -10,9 +10,9 @@
 
 #include "handicap/show_record.h"
 #include "harness.h"
+#include "platform/platform.h"
 #include "store/golfer_record.h"
 #include "store/key_index.h"
-#include "ui/platform.h"
 #include "ui/screen.h"
 #include "ui/wait_key.h"
 

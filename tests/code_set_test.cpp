@@ -2,7 +2,7 @@
 // bytes the renderer sends in an ASCII and in a Latin-1 locale, read from the off-screen session
 // (the real renderer, writing into a file), and the bytes of the real program on a
 // pseudo-terminal in those locales, with text typed in them.
-#include "ui/code_set.h"
+#include "term/code_set.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 #include "harness.h"
 #include "pty_program.h"
-#include "ui/offscreen_terminal.h"
+#include "term/offscreen_terminal.h"
 #include "ui/screen.h"
 
 namespace {

@@ -12,10 +12,10 @@
 
 #include "handicap/show_record.h"
 #include "harness.h"
+#include "platform/platform.h"
 #include "store/golfer_record.h"
 #include "store/key_index.h"
 #include "store/score_history.h"
-#include "ui/platform.h"
 #include "ui/screen.h"
 
 namespace {

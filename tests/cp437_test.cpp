@@ -1,5 +1,5 @@
 // The code page 437 glyphs the terminal shows for the bytes of the screen grid.
-#include "ui/cp437.h"
+#include "text/cp437.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "harness.h"
-#include "ui/file_io.h"
+#include "platform/file_io.h"
 #include "ui/screen.h"
 #include "ui/screen_toolkit.h"
 

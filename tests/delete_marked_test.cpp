@@ -22,7 +22,7 @@
 #include "store/golfer_record.h"
 #include "store/key_index.h"
 #include "store/score_history.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 #include "ui/screen.h"
 
 namespace {

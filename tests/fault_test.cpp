@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "harness.h"
+#include "platform/failure.h"
+#include "platform/file_io.h"
 #include "reports/purge_files.h"
 #include "store/daily_copy.h"
 #include "store/golfer_record.h"
-#include "ui/failure.h"
-#include "ui/file_io.h"
 
 namespace {
 

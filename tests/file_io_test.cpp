@@ -1,5 +1,5 @@
 // The file layer: whole writes and reads, the failure line it gives, and the faults a test plants.
-#include "ui/file_io.h"
+#include "platform/file_io.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <string>
 
 #include "harness.h"
-#include "ui/failure.h"
+#include "platform/failure.h"
 
 namespace {
 

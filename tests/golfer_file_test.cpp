@@ -11,12 +11,12 @@
 #include <string>
 
 #include "harness.h"
+#include "platform/failure.h"
+#include "platform/platform.h"
 #include "store/data_file.h"
 #include "store/golfer_record.h"
 #include "store/key_index.h"
 #include "store/score_history.h"
-#include "ui/failure.h"
-#include "ui/platform.h"
 #include "ui/screen.h"
 
 namespace {

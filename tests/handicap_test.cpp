@@ -12,7 +12,7 @@
 #include "harness.h"
 #include "store/golfer_record.h"
 #include "store/score_history.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 #include "ui/screen.h"
 #include "ui/screen_toolkit.h"
 

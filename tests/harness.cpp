@@ -16,7 +16,7 @@
 #include "store/data_dir_lock.h"
 #include "store/data_file.h"
 #include "store/key_index.h"
-#include "ui/cp437.h"
+#include "text/cp437.h"
 #include "ui/printer.h"
 #include "ui/screen.h"
 

@@ -20,10 +20,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_io.h"
+#include "platform/platform.h"
 #include "shell/run.h"
 #include "store/golfer_record.h"
-#include "ui/file_io.h"
-#include "ui/platform.h"
 
 namespace keys {
 inline const std::string Enter = "\r";

@@ -1,7 +1,7 @@
 // Keys as the screens receive them. First the decoder alone, fed byte strings as a terminal
 // sends them (split across reads as they may be), against the real terminfo entries; then the
 // live terminal layer on a pseudo-terminal, reading what the test writes into its master side.
-#include "ui/key_decode.h"
+#include "term/key_decode.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "shell/signals.h"
-#include "ui/code_set.h"
-#include "ui/platform.h"
+#include "term/code_set.h"
+#include "term/terminal.h"
 #include "ui/screen.h"
-#include "ui/terminal.h"
 
 namespace {
 

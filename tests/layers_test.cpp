@@ -1,7 +1,6 @@
 // The layers as the includes draw them: what each folder of the source may
-// include (the rules of docs/architecture.md that hold for the toolkit, the
-// store, the shell and the terminal), and no two modules including each other,
-// directly or round a longer loop.
+// include (the rules of docs/architecture.md), and no two modules including each
+// other, directly or round a longer loop.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,39 +40,59 @@ std::vector<Include> SourceIncludes() {
     return includes;
 }
 
-bool StartsWith(const std::string& text, const std::string& start) {
-    return text.rfind(start, 0) == 0;
+std::string FolderOf(const std::string& path) {
+    return path.substr(0, path.find('/'));
 }
 
-bool IsTerminalFile(const std::string& file) {
-    for (const char* name : {"ui/terminal.cpp", "ui/terminal.h", "ui/terminal_session.cpp",
-                             "ui/terminal_session.h", "ui/offscreen_terminal.cpp"}) {
-        if (file == name)
-            return true;
-    }
-    return false;
+// What each folder may include besides itself, bottom to top, as docs/architecture.md draws
+// the layers. The terminal and the shell are the only ones that may reach the terminal.
+const std::map<std::string, std::vector<std::string>> FolderMayInclude = {
+    {"platform", {}},
+    {"text", {}},
+    {"print", {"platform", "text"}},
+    {"ui", {"platform", "text", "print"}},
+    {"term", {"platform", "text"}},   // and the screen grid, below
+    {"store", {"platform", "text"}},  // and the toolkit in two files, below
+    {"handicap", {"platform", "text", "print", "ui", "store"}},
+    {"reports", {"platform", "text", "print", "ui", "store", "handicap"}},
+    {"screens", {"platform", "text", "print", "ui", "store", "handicap", "reports"}},
+    {"schedule", {"platform", "text", "print", "ui", "store"}},
+    {"shell",
+     {"platform", "text", "print", "ui", "term", "store", "handicap", "reports", "screens",
+      "schedule"}},
+};
+
+// The store draws in two places only: the index build's report on row 18 of the welcome
+// screen and the safety copy's failure line on row 22.
+bool StoreFileMayDraw(const std::string& file) {
+    return file == "store/key_index.cpp" || file == "store/daily_copy.cpp";
+}
+
+bool MayInclude(const std::string& file, const std::string& header) {
+    const std::string from = FolderOf(file);
+    const std::string to = FolderOf(header);
+    if (from == to)
+        return true;
+    if (from == "term" && header == "ui/screen.h")
+        return true;
+    if (from == "store" && to == "ui" && StoreFileMayDraw(file))
+        return true;
+    const auto allowed = FolderMayInclude.find(from);
+    return allowed != FolderMayInclude.end() &&
+           std::ranges::find(allowed->second, to) != allowed->second.end();
 }
 
 TEST(Layers, IncludesKeepToTheLayers) {
     const std::vector<Include> includes = SourceIncludes();
     ASSERT_GT(includes.size(), 100u) << "the source tree was not found";
     for (const auto& [file, header, quoted] : includes) {
-        if (StartsWith(file, "ui/") && quoted) {
-            EXPECT_TRUE(StartsWith(header, "ui/")) << file << " reaches up to " << header;
-        }
-        if (StartsWith(file, "store/") && quoted) {
-            EXPECT_TRUE(StartsWith(header, "ui/") || StartsWith(header, "store/"))
-                << file << " reaches up to " << header;
-        }
-        if (!StartsWith(file, "shell/")) {
-            EXPECT_FALSE(StartsWith(header, "shell/")) << file << " includes " << header;
-        }
-        if (header == "ui/terminal.h" || header == "ui/terminal_session.h") {
-            EXPECT_TRUE(StartsWith(file, "shell/") || IsTerminalFile(file))
-                << file << " includes the terminal";
+        ASSERT_TRUE(FolderMayInclude.contains(FolderOf(file)))
+            << file << " is in a folder the layers do not name";
+        if (quoted) {
+            EXPECT_TRUE(MayInclude(file, header)) << file << " reaches " << header;
         }
         if (header == "curses.h" || header == "ncurses.h" || header == "term.h") {
-            EXPECT_TRUE(IsTerminalFile(file)) << file << " includes curses";
+            EXPECT_EQ(FolderOf(file), "term") << file << " includes curses";
         }
     }
 }

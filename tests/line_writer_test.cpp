@@ -9,8 +9,8 @@
 #include <string>
 
 #include "harness.h"
-#include "ui/number_text.h"
-#include "ui/platform.h"
+#include "platform/platform.h"
+#include "text/number_text.h"
 #include "ui/printer.h"
 #include "ui/prompt_input.h"
 #include "ui/screen.h"

@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "harness.h"
-#include "ui/cp437.h"
-#include "ui/print_destination.h"
+#include "print/print_destination.h"
+#include "text/cp437.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "print/pdf_sheets.h"
+#include "print/print_destination.h"
+#include "print/print_job.h"
 #include "store/golfer_record.h"
-#include "ui/pdf_sheets.h"
-#include "ui/print_destination.h"
-#include "ui/print_job.h"
 
 struct PdfWord {
     std::string text;  // UTF-8

@@ -2,7 +2,7 @@
 // of 80 columns on the paper, the saved files' names, a disk that fills up while one is
 // written, and a printer file made earlier rendered the same way. The PDFs are read back with
 // poppler's pdftotext, as a person's tools would.
-#include "ui/pdf_sheets.h"
+#include "print/pdf_sheets.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,10 +19,10 @@
 
 #include "harness.h"
 #include "paper_support.h"
+#include "platform/failure.h"
+#include "platform/file_io.h"
+#include "print/print_destination.h"
 #include "store/golfer_record.h"
-#include "ui/failure.h"
-#include "ui/file_io.h"
-#include "ui/print_destination.h"
 
 namespace {
 

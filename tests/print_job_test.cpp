@@ -17,16 +17,16 @@
 #include <vector>
 
 #include "harness.h"
+#include "platform/failure.h"
+#include "platform/file_io.h"
+#include "platform/platform.h"
+#include "print/print_destination.h"
 #include "reports/print_list.h"
 #include "schedule/schedule_kinds.h"
 #include "shell/run.h"
 #include "store/golfer_record.h"
 #include "store/key_index.h"
-#include "ui/failure.h"
-#include "ui/file_io.h"
 #include "ui/line_writer.h"
-#include "ui/platform.h"
-#include "ui/print_destination.h"
 #include "ui/printer.h"
 #include "ui/wait_key.h"
 

@@ -1,7 +1,7 @@
 // Jobs sent to a real CUPS queue: a cupsd of the test's own with a raw queue whose backend
 // copies every document it is given (tests/print_server.h). The PDFs that reached the queue are
 // read back: one job per report, titled by it, each sheet holding its page's printer lines.
-#include "ui/print_queue.h"
+#include "print/print_queue.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -15,9 +15,9 @@
 
 #include "harness.h"
 #include "paper_support.h"
+#include "print/print_destination.h"
 #include "print_server.h"
 #include "pty_program.h"
-#include "ui/print_destination.h"
 
 namespace {
 

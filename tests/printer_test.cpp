@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "harness.h"
+#include "platform/platform.h"
 #include "reports/print_list.h"
 #include "store/golfer_record.h"
 #include "store/key_index.h"
 #include "store/score_history.h"
+#include "text/number_text.h"
 #include "ui/line_writer.h"
-#include "ui/number_text.h"
-#include "ui/platform.h"
 #include "ui/prompt_input.h"
 #include "ui/screen_toolkit.h"
 

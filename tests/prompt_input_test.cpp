@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "harness.h"
-#include "ui/platform.h"
+#include "platform/platform.h"
 #include "ui/screen.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "harness.h"
+#include "platform/platform.h"
 #include "store/golfer_record.h"
 #include "store/key_index.h"
-#include "ui/platform.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "harness.h"
+#include "platform/failure.h"
+#include "platform/file_io.h"
+#include "platform/platform.h"
 #include "shell/run.h"
 #include "store/daily_copy.h"
 #include "store/data_file.h"
 #include "store/golfer_record.h"
-#include "ui/failure.h"
-#include "ui/file_io.h"
-#include "ui/platform.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "harness.h"
+#include "platform/platform.h"
 #include "ui/line_writer.h"
-#include "ui/platform.h"
 #include "ui/questions.h"
 #include "ui/screen.h"
 

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-#include "ui/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

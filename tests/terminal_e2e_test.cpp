@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "ui/cp437.h"
-#include "ui/offscreen_terminal.h"
+#include "term/offscreen_terminal.h"
+#include "text/cp437.h"
 #include "ui/screen.h"
 
 namespace fs = std::filesystem;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "handicap/compute_handicap.h"
+#include "text/number_text.h"
 #include "ui/line_writer.h"
-#include "ui/number_text.h"
 #include "ui/screen.h"
 #include "ui/screen_toolkit.h"
 

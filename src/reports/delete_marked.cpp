@@ -3,14 +3,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/failure.h"
+#include "platform/platform.h"
 #include "reports/purge_files.h"
 #include "store/daily_copy.h"
 #include "store/data_file.h"
 #include "store/key_index.h"
 #include "store/score_history.h"
-#include "ui/failure.h"
 #include "ui/line_writer.h"
-#include "ui/platform.h"
 #include "ui/questions.h"
 #include "ui/screen.h"
 #include "ui/screen_toolkit.h"

@@ -3,8 +3,8 @@
 #include <charconv>
 
 #include "store/data_file.h"
-#include "ui/cp437.h"
-#include "ui/number_text.h"
+#include "text/cp437.h"
+#include "text/number_text.h"
 
 namespace {
 

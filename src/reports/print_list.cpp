@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/failure.h"
+#include "platform/platform.h"
 #include "store/data_file.h"
 #include "store/key_index.h"
 #include "store/score_history.h"
-#include "ui/failure.h"
+#include "text/number_text.h"
 #include "ui/line_writer.h"
-#include "ui/number_text.h"
-#include "ui/platform.h"
 #include "ui/printer.h"
 #include "ui/prompt_input.h"
 #include "ui/screen.h"

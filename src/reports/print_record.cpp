@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "platform/platform.h"
 #include "ui/line_writer.h"
-#include "ui/platform.h"
 #include "ui/printer.h"
 #include "ui/prompt_input.h"
 #include "ui/screen.h"

@@ -9,10 +9,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "ui/failure.h"
-#include "ui/file_io.h"
-#include "ui/line_writer.h"
-#include "ui/number_text.h"
+#include "platform/failure.h"
+#include "platform/file_io.h"
+#include "text/blank_bytes.h"
+#include "text/number_text.h"
 
 int PurgeCrashAfterStep = 0;
 int PurgeLinkError = 0;

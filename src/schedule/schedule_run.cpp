@@ -4,8 +4,8 @@
 #include <limits>
 #include <optional>
 
+#include "text/number_text.h"
 #include "ui/line_writer.h"
-#include "ui/number_text.h"
 #include "ui/printer.h"
 #include "ui/prompt_input.h"
 #include "ui/screen.h"

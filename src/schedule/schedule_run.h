@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/print_job.h"
+#include "print/print_job.h"
 
 // The club's name as every schedule page prints it.
 inline constexpr std::string_view ClubHeading = "O R L E M B A R  ";

@@ -4,12 +4,12 @@
 #include <string_view>
 
 #include "handicap/show_record.h"
+#include "platform/platform.h"
 #include "store/data_file.h"
 #include "store/key_index.h"
 #include "store/score_history.h"
+#include "text/number_text.h"
 #include "ui/line_writer.h"
-#include "ui/number_text.h"
-#include "ui/platform.h"
 #include "ui/prompt_input.h"
 #include "ui/screen.h"
 #include "ui/screen_toolkit.h"

@@ -16,11 +16,11 @@
 
 #include "handicap/compute_handicap.h"
 #include "handicap/show_record.h"
+#include "platform/platform.h"
 #include "store/key_index.h"
 #include "store/score_history.h"
+#include "text/number_text.h"
 #include "ui/line_writer.h"
-#include "ui/number_text.h"
-#include "ui/platform.h"
 #include "ui/prompt_input.h"
 #include "ui/questions.h"
 #include "ui/screen.h"

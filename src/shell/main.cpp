@@ -14,15 +14,15 @@
 #include <iostream>
 #include <string>
 
+#include "platform/platform.h"
+#include "print/print_destination.h"
 #include "shell/options.h"
 #include "shell/outside_terminal.h"
 #include "shell/run.h"
 #include "shell/signals.h"
 #include "store/data_dir_lock.h"
-#include "ui/platform.h"
-#include "ui/print_destination.h"
+#include "term/terminal.h"
 #include "ui/printer.h"
-#include "ui/terminal.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "shell/main_menu.h"
 
+#include "platform/platform.h"
 #include "reports/delete_marked.h"
 #include "reports/print_list.h"
 #include "schedule/schedule_menu.h"
@@ -8,7 +9,6 @@
 #include "store/golfer_record.h"
 #include "store/key_index.h"
 #include "ui/line_writer.h"
-#include "ui/platform.h"
 #include "ui/screen.h"
 #include "ui/screen_toolkit.h"
 #include "ui/wait_key.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "ui/failure.h"
+#include "platform/failure.h"
 
 #ifndef FAIRLOW_VERSION
 #error "FAIRLOW_VERSION comes from the project version in CMakeLists.txt"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/print_destination.h"
+#include "print/print_destination.h"
 
 // What this run of the program does. The modes other than Interactive never touch a terminal.
 enum class ProgramMode {

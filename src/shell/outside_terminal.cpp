@@ -1,8 +1,8 @@
 #include "shell/outside_terminal.h"
 
+#include "print/print_destination.h"
 #include "reports/export_club.h"
 #include "store/file_check.h"
-#include "ui/print_destination.h"
 
 namespace {
 

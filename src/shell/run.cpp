@@ -1,5 +1,7 @@
 #include "shell/run.h"
 
+#include "platform/failure.h"
+#include "platform/platform.h"
 #include "reports/delete_marked.h"
 #include "reports/purge_files.h"
 #include "shell/main_menu.h"
@@ -8,9 +10,7 @@
 #include "store/golfer_record.h"
 #include "store/key_index.h"
 #include "store/score_history.h"
-#include "ui/failure.h"
 #include "ui/line_writer.h"
-#include "ui/platform.h"
 #include "ui/printer.h"
 #include "ui/screen.h"
 #include "ui/screen_toolkit.h"

@@ -2,8 +2,8 @@
 
 #include <signal.h>
 
-#include "ui/platform.h"
-#include "ui/terminal.h"
+#include "platform/platform.h"
+#include "term/terminal.h"
 
 namespace {
 

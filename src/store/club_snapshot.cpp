@@ -6,10 +6,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/failure.h"
+#include "platform/file_io.h"
 #include "store/data_file.h"
-#include "ui/cp437.h"
-#include "ui/failure.h"
-#include "ui/file_io.h"
+#include "text/cp437.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/failure.h"
+#include "platform/file_io.h"
 #include "store/file_names.h"
-#include "ui/failure.h"
-#include "ui/file_io.h"
 #include "ui/screen.h"
 #include "ui/screen_toolkit.h"
 

@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include "ui/platform.h"
+#include "platform/platform.h"
 
 inline constexpr const char* BackupFolderName = "Backups";
 inline constexpr int DailyCopiesKept = 14;

@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "ui/failure.h"
-#include "ui/file_io.h"
+#include "platform/failure.h"
+#include "platform/file_io.h"
 
 static int lockFd = -1;  // the current directory, held open and flock'ed while the program runs
 

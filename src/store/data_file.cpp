@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
+#include "platform/failure.h"
+#include "platform/file_io.h"
 #include "store/daily_copy.h"
-#include "ui/failure.h"
-#include "ui/file_io.h"
 
 namespace {
 

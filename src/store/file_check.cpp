@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <map>
 
+#include "platform/file_io.h"
 #include "store/data_file.h"
 #include "store/file_names.h"
-#include "ui/cp437.h"
-#include "ui/file_io.h"
-#include "ui/line_writer.h"
-#include "ui/number_text.h"
+#include "text/blank_bytes.h"
+#include "text/cp437.h"
+#include "text/number_text.h"
 
 namespace fs = std::filesystem;
 

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 GolferRecord::GolferRecord() {
     KeyName.fill(' ');

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/platform.h"
 #include "store/data_file.h"
 #include "ui/line_writer.h"
-#include "ui/platform.h"
 #include "ui/screen.h"
 #include "ui/screen_toolkit.h"
 

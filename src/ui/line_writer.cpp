@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "ui/number_text.h"
-#include "ui/printer_output.h"
+#include "print/printer_output.h"
+#include "text/blank_bytes.h"
+#include "text/number_text.h"
 #include "ui/screen.h"
 
 LineWriter ScreenOut{WriterTarget::TextScreen};

@@ -32,12 +32,6 @@ void ResetLineWriters();
 
 inline constexpr int LineWidth = 80;
 
-// A control byte (below 32, or 127), which reaches the printer as a blank; the check and the
-// purge's log hold stored fields to the same rule.
-inline bool PrintsAsBlank(unsigned char byte) {
-    return byte < 32 || byte == 127;
-}
-
 int CurrentColumn(const LineWriter& writer);
 void WriteText(LineWriter& writer, std::string_view text);
 // The number form: sign position, digits, trailing blank, written as one item.

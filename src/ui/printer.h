@@ -12,8 +12,8 @@
 // message rows says so until a key, which is not acted on.
 #pragma once
 
-#include "ui/print_job.h"
-#include "ui/printer_output.h"
+#include "print/print_job.h"
+#include "print/printer_output.h"
 
 // A report begins: what it prints is one job of that kind. A job still open with bytes in it
 // ends first.

@@ -6,10 +6,10 @@
 #include <limits>
 #include <optional>
 
+#include "platform/platform.h"
+#include "print/printer_output.h"
+#include "text/number_text.h"
 #include "ui/line_writer.h"
-#include "ui/number_text.h"
-#include "ui/platform.h"
-#include "ui/printer_output.h"
 #include "ui/screen.h"
 
 std::string ReadKey() {

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "platform/platform.h"
+#include "text/number_text.h"
 #include "ui/line_writer.h"
-#include "ui/number_text.h"
-#include "ui/platform.h"
 #include "ui/printer.h"
 #include "ui/screen.h"
 

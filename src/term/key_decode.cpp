@@ -1,10 +1,10 @@
-#include "ui/key_decode.h"
+#include "term/key_decode.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "ui/cp437.h"
-#include "ui/platform.h"
+#include "platform/platform.h"
+#include "text/cp437.h"
 
 namespace {
 

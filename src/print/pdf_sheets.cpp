@@ -1,4 +1,4 @@
-#include "ui/pdf_sheets.h"
+#include "print/pdf_sheets.h"
 
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <new>
 
-#include "ui/cp437.h"
-#include "ui/failure.h"
-#include "ui/file_io.h"
+#include "platform/failure.h"
+#include "platform/file_io.h"
+#include "text/cp437.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "ui/terminal_session.h"
+#include "term/terminal_session.h"
 
 #include <unistd.h>
 
 #include <cstring>
 #include <string_view>
 
-#include "ui/code_set.h"
-#include "ui/file_io.h"
+#include "platform/file_io.h"
+#include "term/code_set.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/print_job.h"
+#include "print/print_job.h"
 
 inline constexpr const char* PrinterFileName = "PRINTER.PRN";
 // Printed bytes held before they are written to "PRINTER.PRN": a block of the file.

@@ -1,4 +1,4 @@
-#include "ui/printer_output.h"
+#include "print/printer_output.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "ui/failure.h"
-#include "ui/file_io.h"
-#include "ui/platform.h"
-#include "ui/print_destination.h"
+#include "platform/failure.h"
+#include "platform/file_io.h"
+#include "platform/platform.h"
+#include "print/print_destination.h"
 
 std::string PrinterPending;
 int PrinterPatienceMs = 10000;

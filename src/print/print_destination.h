@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "ui/print_job.h"
+#include "print/print_job.h"
 
 enum class PrintWay {
     PrinterFile,  // appended to "PRINTER.PRN" in the data directory (the default)

@@ -8,7 +8,7 @@
 // The crash path cannot call ncurses: the bytes that give the terminal back (leave the
 // alternate screen, show the cursor, reset its shape, the attributes and the keypad) are worked
 // out at start and kept, with the terminal's original modes, where a signal handler can use them.
-#include "ui/terminal.h"
+#include "term/terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -25,10 +25,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ui/code_set.h"
-#include "ui/file_io.h"
-#include "ui/platform.h"
-#include "ui/terminal_session.h"
+#include "platform/file_io.h"
+#include "platform/platform.h"
+#include "term/code_set.h"
+#include "term/terminal_session.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/print_destination.h"
+#include "print/print_destination.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <string_view>
 
-#include "ui/failure.h"
-#include "ui/file_io.h"
-#include "ui/pdf_sheets.h"
-#include "ui/platform.h"
-#include "ui/print_queue.h"
+#include "platform/failure.h"
+#include "platform/file_io.h"
+#include "platform/platform.h"
+#include "print/pdf_sheets.h"
+#include "print/print_queue.h"
 
 PrintDestinationSetting PrintDestination;
 

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <string>
 
-#include "ui/code_set.h"
+#include "term/code_set.h"
 #include "ui/screen.h"
 
 #define NCURSES_WIDECHAR 1

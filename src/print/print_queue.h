@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/pdf_sheets.h"
-#include "ui/print_job.h"
+#include "print/pdf_sheets.h"
+#include "print/print_job.h"
 
 // Looks the queue up ("default" is CUPS's default destination) and keeps it for the run; false
 // with one line in *why when CUPS does not know it.

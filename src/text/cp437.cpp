@@ -1,4 +1,4 @@
-#include "ui/cp437.h"
+#include "text/cp437.h"
 
 #include <algorithm>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "ui/offscreen_terminal.h"
+#include "term/offscreen_terminal.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <clocale>
 #include <cstdio>
 
-#include "ui/terminal_session.h"
+#include "term/terminal_session.h"
 
 namespace {
 

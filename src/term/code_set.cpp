@@ -1,4 +1,4 @@
-#include "ui/code_set.h"
+#include "term/code_set.h"
 
 #include <langinfo.h>
 
@@ -8,7 +8,7 @@
 #include <cwctype>
 #include <string_view>
 
-#include "ui/cp437.h"
+#include "text/cp437.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/print_job.h"
+#include "print/print_job.h"
 
 inline constexpr int SheetLineCapacity = 72;    // lines of type that fit a sheet
 inline constexpr int SheetColumnCapacity = 80;  // columns of type that fit a sheet

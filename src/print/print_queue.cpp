@@ -1,4 +1,4 @@
-#include "ui/print_queue.h"
+#include "print/print_queue.h"
 
 #include <cups/cups.h>
 #include <cups/pwg.h>

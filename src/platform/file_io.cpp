@@ -1,4 +1,4 @@
-#include "ui/file_io.h"
+#include "platform/file_io.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "ui/failure.h"
+#include "platform/failure.h"
 
 FileFaultPlan FileFaults;
 

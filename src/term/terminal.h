@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ui/key_decode.h"
+#include "term/key_decode.h"
 
 // Takes over the terminal (full-screen mode, no echo, the keypad's application mode), in the
 // code set of the user's locale. False when stdin/stdout is no terminal, with the reason in *why.

@@ -31,7 +31,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/code_set.h"
+#include "term/code_set.h"
 
 // What the screens get for a character typed at the terminal.
 enum class KeyEventKind {
