@@ -346,6 +346,18 @@ TEST(Export, HandicapAndCountReadAsTheRecordScreenShowsThem) {
     }
 }
 
+// A blank key (some other program wrote the record) is an empty first field, and the row keeps
+// every column after it in its place.
+TEST(Export, AnEmptyFirstFieldStillLeavesEveryColumnInPlace) {
+    Session s;
+    s.WriteGolfers({MakeGolfer("", "Nokey", "Ann")});
+    const auto rows = ReadCsv(RunMode(ProgramMode::Export, ".").out);
+    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows[1].size(), rows[0].size());
+    EXPECT_EQ(rows[1][0], "");
+    EXPECT_EQ(rows[1][1], "Nokey");
+}
+
 // A club of 1,000 golfers with names that need quoting and accents, stored out of key order.
 std::vector<GolferRecord> ThousandGolfers() {
     std::vector<GolferRecord> club;

@@ -3,14 +3,9 @@
 // RFC 4180: one header row, then one row per golfer in key-name order; CR LF after every row;
 // a field holding a comma, a double quote, CR or LF is put in double quotes, and a double quote
 // inside it is doubled. Texts are code page 437 converted to UTF-8 (each byte as the glyph the
-// screen shows), with no byte-order mark and their trailing blanks dropped. The columns:
-//   key name, last name, first name, start date,
-//   total scores   the count as the program reads it ("x1" reads 0),
-//   handicap       one decimal as the record screen shows it, without its overflow "%",
-//   marked         yes or no,
-//   then for rounds 1 to 20: date, score, course rating, slope, as stored (all 20 slots; an
-//   unused one is 0). A rating or slope is the shortest decimal that reads back as the same
-//   32-bit float, so a spreadsheet gets the stored value exactly.
+// screen shows), with no byte-order mark and their trailing blanks dropped. The columns and
+// what each cell holds are the one table of reports/export_columns.h, which the workbook and
+// the import read too.
 // Read-only like the check: no lock, nothing opened for writing.
 #pragma once
 
