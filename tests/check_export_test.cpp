@@ -13,6 +13,7 @@
 
 #include "harness.h"
 #include "reports/export_club.h"
+#include "reports/export_columns.h"
 #include "shell/options.h"
 #include "shell/outside_terminal.h"
 #include "store/data_dir_lock.h"
@@ -95,6 +96,14 @@ Output RunMode(ProgramMode mode, const std::string& dir) {
     result.out = out.str();
     result.err = err.str();
     return result;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
 }
 
 void AppendBytes(const Session& s, const std::string& name, const std::string& bytes) {
@@ -238,6 +247,32 @@ TEST_F(FileCheck, FindsEachKindOfDamageInAFileMadeToHaveIt) {
     }
 }
 
+// The export of a damaged club writes every whole record it has, and says on standard error
+// what --check would say, so the sheet is not taken for the whole club.
+TEST_F(FileCheck, AnExportOfADamagedClubWritesWhatItCanAndNamesEachFinding) {
+    std::vector<GolferRecord> club = SmallClub();
+    club[1].Handicap = std::numeric_limits<float>::quiet_NaN();
+    session.WriteGolfers(club);
+    AppendBytes(session, "Scores.Ran", "LOSTKEY   and a few more bytes");
+    const Output check = RunMode(ProgramMode::Check, ".");
+    ASSERT_EQ(check.status, 1);
+    std::string findings;  // every line of the check but its summary
+    for (const std::string& line : Lines(check.out)) {
+        if (line.rfind("Scores.Ran: ", 0) != 0)
+            findings += "fairlow: " + line + "\n";
+    }
+
+    const Output result = RunMode(ProgramMode::Export, ".");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, findings);
+    EXPECT_NE(result.err.find("BROWN"), std::string::npos) << result.err;
+    const auto rows = ReadCsv(result.out);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1][0], "BROWN");
+    EXPECT_EQ(rows[1][6], "");  // the NaN handicap
+    EXPECT_EQ(rows[3][0], "SMITH");
+}
+
 TEST_F(FileCheck, ReadsBesideARunningFairlowAndChangesNothing) {
     std::string why;
     ASSERT_TRUE(LockDataDirectory(&why)) << why;  // as a Fairlow working in the directory does
@@ -294,44 +329,62 @@ TEST(CheckAndExport, AGolferFileThatCannotBeReadIsOneLineAndStatusTwo) {
 
 // ---- the export ----
 
+std::string ExpectedHeader() {
+    std::string header =
+        "key name,last name,first name,start date,start date as typed,rounds posted,handicap,"
+        "differentials averaged,marked";
+    for (int k = 1; k <= 20; ++k) {
+        const std::string n = std::to_string(k) + (k == 1 ? " (newest)" : "");
+        header += ",round " + n + " date as typed,round " + n + " score,round " + n +
+                  " course rating,round " + n + " slope";
+    }
+    return header;
+}
+
 TEST(Export, ARowQuotesWhatNeedsItAndEndsInCrLf) {
     Session s;
-    GolferRecord golfer = MakeGolfer("M\x9aLLER", "M\x81ller, Jr", "Jo \"Jo\"", "1/2/24  ",
-                                     {{301, 88, 70.5f, 113.0f}, {215, 91, 71.3f, 125.0f}});
+    std::vector<TestRound> rounds = {{301, 88, 70.5f, 113.0f}, {215, 91, 71.3f, 125.0f}};
+    for (int k = 3; k <= 5; ++k)
+        rounds.push_back({0, 80 + k, 70.0f, 0.0f});  // a round whose date was left 0
+    GolferRecord golfer = MakeGolfer("M\x9aLLER", "M\x81ller, Jr", "Jo \"Jo\"", "1/2/24  ", rounds);
     golfer.Handicap = 16.799999f;
     golfer.Mark[0] = '*';
     s.WriteGolfers({golfer});
     const Output result = RunMode(ProgramMode::Export, s.Dir().string());
     ASSERT_EQ(result.status, 0) << result.err;
     const std::size_t headerEnd = result.out.find("\r\n") + 2;
-    std::string header = "key name,last name,first name,start date,total scores,handicap,marked";
-    for (int k = 1; k <= 20; ++k) {
-        const std::string n = std::to_string(k);
-        header += ",round " + n + " date,round " + n + " score,round " + n +
-                  " course rating,round " + n + " slope";
-    }
-    EXPECT_EQ(result.out.substr(0, headerEnd), header + "\r\n");
+    EXPECT_EQ(result.out.substr(0, headerEnd), ExpectedHeader() + "\r\n");
     std::string expected =
-        "MÜLLER,\"Müller, Jr\",\"Jo \"\"Jo\"\"\",1/2/24,2,16.8,yes,"
-        "301,88,70.5,113,215,91,71.3,125";
-    for (int k = 3; k <= 20; ++k)
-        expected += ",0,0,0,0";
+        "MÜLLER,\"Müller, Jr\",\"Jo \"\"Jo\"\"\",2024-01-02,1/2/24,5,16.8,1,yes,"
+        "301,88,70.5,113,215,91,71.3,125,0,83,70,0,0,84,70,0,0,85,70,0";
+    for (int k = 6; k <= 20; ++k)
+        expected += ",,,,";  // rounds never entered
     EXPECT_EQ(result.out.substr(headerEnd), expected + "\r\n");
+    EXPECT_EQ(result.err, "");
 }
 
-TEST(Export, HandicapAndCountReadAsTheRecordScreenShowsThem) {
+// The handicap is left empty where it averages no differential, so a spreadsheet does not
+// take a golfer with three rounds for a scratch golfer.
+TEST(Export, HandicapIsEmptyBelowFiveRoundsAndTheCountOfDifferentialsSaysWhy) {
     struct Case {
         float handicap;
         const char* count;
+        const char* roundsPosted;
         const char* handicapColumn;
-        const char* countColumn;
+        const char* averaged;
     };
     const Case cases[] = {
-        {0.0f, " 5 ", "0.0", "5"},
-        {7.26f, " 12", "7.3", "12"},
-        {-2.5f, "   ", "-2.5", "0"},
-        {12345.6f, "x1 ", "12345.6", "0"},
-        {std::numeric_limits<float>::quiet_NaN(), "2.5", "NaN", "2"},
+        {0.0f, " 5 ", "5", "0.0", "1"},  // a real scratch golfer
+        {0.0f, " 4 ", "4", "", "0"},
+        {3.1f, " 1 ", "1", "", "0"},
+        {7.26f, " 12", "12", "7.3", "4"},
+        {-2.5f, " 20", "20", "-2.5", "10"},
+        {9.0f, " 99", "99", "9.0", "10"},
+        {12345.6f, " 17", "17", "12345.6", "7"},
+        {-1.0f, "-3 ", "-3", "", "0"},
+        {6.0f, "x1 ", "0", "", "0"},
+        {std::numeric_limits<float>::quiet_NaN(), " 8 ", "8", "", "2"},
+        {std::numeric_limits<float>::infinity(), "2.5", "2", "", "0"},
     };
     for (const Case& c : cases) {
         Session s;
@@ -341,9 +394,56 @@ TEST(Export, HandicapAndCountReadAsTheRecordScreenShowsThem) {
         s.WriteGolfers({golfer});
         const auto rows = ReadCsv(RunMode(ProgramMode::Export, ".").out);
         ASSERT_EQ(rows.size(), 2u);
-        EXPECT_EQ(rows[1][5], c.handicapColumn) << c.handicap;
-        EXPECT_EQ(rows[1][4], c.countColumn) << c.count;
+        EXPECT_EQ(rows[1][5], c.roundsPosted) << c.count;
+        EXPECT_EQ(rows[1][6], c.handicapColumn) << c.count << " " << c.handicap;
+        EXPECT_EQ(rows[1][7], c.averaged) << c.count;
     }
+}
+
+TEST(Export, StartDatesThatReadAsDatesAreIsoAndTheTextAsTypedIsKept) {
+    const struct {
+        const char* typed;
+        const char* iso;  // "" where it is no date
+    } cases[] = {
+        {"07/04/18", "2018-07-04"},
+        {"7/4/18", "2018-07-04"},
+        {"12/31/99", "1999-12-31"},
+        {"01/01/69", "1969-01-01"},
+        {"01/01/68", "2068-01-01"},
+        {"1/1/00", "2000-01-01"},
+        {"7/4/2018", "2018-07-04"},
+        {"07-04-18", "2018-07-04"},
+        {"07.04.18", "2018-07-04"},
+        {"02/29/24", "2024-02-29"},
+        {"02/29/23", ""},
+        {"2/29/1900", ""},
+        {"2/29/2000", "2000-02-29"},
+        {"13/01/18", ""},
+        {"00/10/18", ""},
+        {"04/31/18", ""},
+        {"04/00/18", ""},
+        {"07/04/018", ""},
+        {"07/04/8", ""},
+        {"07/04-18", ""},
+        {"7/4", ""},
+        {"July 4", ""},
+        {"", ""},
+        {"070418", ""},
+        {"+7/4/18", ""},
+        {"07/04/1", ""},
+        {" 7/4/18 ", "2018-07-04"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsoDateOfTyped(c.typed), c.iso) << c.typed;
+
+    Session s;
+    s.WriteGolfers({MakeGolfer("A", "", "", "7/4/18"), MakeGolfer("B", "", "", "Spring")});
+    const auto rows = ReadCsv(RunMode(ProgramMode::Export, ".").out);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1][3], "2018-07-04");
+    EXPECT_EQ(rows[1][4], "7/4/18");
+    EXPECT_EQ(rows[2][3], "Spring");
+    EXPECT_EQ(rows[2][4], "Spring");
 }
 
 // A blank key (some other program wrote the record) is an empty first field, and the row keeps
@@ -400,17 +500,25 @@ TEST(Export, AThousandGolferClubIsCleanAndReadsBackGolferForGolfer) {
     for (std::size_t i = 0; i < sorted.size(); ++i) {
         const GolferRecord& g = sorted[i];
         const std::vector<std::string>& row = rows[i + 1];
-        ASSERT_EQ(row.size(), 7u + 80u) << i;
+        ASSERT_EQ(row.size(), 9u + 80u) << i;
         EXPECT_EQ(row[0], Utf8(TrimmedField(g.KeyName)));
         EXPECT_EQ(row[1], Utf8(TrimmedField(g.LastName)));
         EXPECT_EQ(row[2], Utf8(TrimmedField(g.FirstName)));
-        EXPECT_EQ(row[3], "3/7/24");
-        EXPECT_EQ(std::stol(row[4]), TotalScoresValue(g));
-        EXPECT_NEAR(ReadFloat(row[5]), g.Handicap, 0.05f) << row[0];
-        EXPECT_EQ(row[6], g.Mark[0] == '*' ? "yes" : "no");
+        EXPECT_EQ(row[3], "2024-03-07");
+        EXPECT_EQ(row[4], "3/7/24");
+        EXPECT_EQ(std::stol(row[5]), TotalScoresValue(g));
+        if (TotalScoresValue(g) >= 5)
+            EXPECT_NEAR(ReadFloat(row[6]), g.Handicap, 0.05f) << row[0];
+        else
+            EXPECT_EQ(row[6], "") << row[0];
+        EXPECT_EQ(row[8], g.Mark[0] == '*' ? "yes" : "no");
         for (int k = 1; k <= RoundsPerRecord; ++k) {
             const RoundEntry& round = Round(g, k);
-            const std::size_t at = 7 + 4 * static_cast<std::size_t>(k - 1);
+            const std::size_t at = 9 + 4 * static_cast<std::size_t>(k - 1);
+            if (k > TotalScoresValue(g)) {
+                EXPECT_EQ(row[at] + row[at + 1] + row[at + 2] + row[at + 3], "") << k;
+                continue;
+            }
             EXPECT_EQ(std::stoi(row[at]), round.RoundDate);
             EXPECT_EQ(std::stoi(row[at + 1]), round.Score);
             EXPECT_TRUE(SameBits(ReadFloat(row[at + 2]), round.CourseRating)) << row[at + 2];

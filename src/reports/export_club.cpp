@@ -2,6 +2,7 @@
 
 #include "reports/export_columns.h"
 #include "store/data_file.h"
+#include "store/file_check.h"
 
 namespace {
 
@@ -56,5 +57,10 @@ int RunExport(const std::string& directory, const std::string& directoryGiven, s
         err << "fairlow: cannot write to standard output\n";
         return 1;
     }
-    return 0;
+    // What a damaged file holds is exported as it stands; each finding says what is wrong, so
+    // the secretary does not take the sheet for the whole club.
+    const std::vector<std::string> findings = FindDamage(club, directory);
+    for (const std::string& finding : findings)
+        err << "fairlow: " << finding << "\n";
+    return findings.empty() ? 0 : 1;
 }

@@ -5,7 +5,9 @@
 // inside it is doubled. Texts are code page 437 converted to UTF-8 (each byte as the glyph the
 // screen shows), with no byte-order mark and their trailing blanks dropped. The columns and
 // what each cell holds are the one table of reports/export_columns.h, which the workbook and
-// the import read too.
+// the import read too. Numbers have a decimal point and no blanks.
+// A damaged club is exported as far as its whole records go, and the check's findings are
+// named on standard error.
 // Read-only like the check: no lock, nothing opened for writing.
 #pragma once
 
@@ -18,6 +20,7 @@
 std::string ClubCsv(const ClubSnapshot& club);
 
 // Reads DIR's golfer file and writes the CSV to out; a file that cannot be read is one line on
-// err. The exit status: 0 written, 1 standard output failed, 2 the golfer file unreadable.
+// err; each finding of the check is one line on err. The exit status: 0 written from a sound
+// club, 1 written from a damaged one or standard output failed, 2 the golfer file unreadable.
 int RunExport(const std::string& directory, const std::string& directoryGiven, std::ostream& out,
               std::ostream& err);
