@@ -195,7 +195,7 @@ TEST_F(Program, CheckAndExportReadADirectoryNamedFromWhereTheProgramStarted) {
     EXPECT_EQ(clean.out, "Scores.Ran: 1 golfer, 0 marked, no damage found\n");
     const ProgramResult csv = RunProgram({"golf", "--export"}, start_, outputs_);
     EXPECT_EQ(csv.status, 0) << csv.err;
-    EXPECT_NE(csv.out.find("\r\nSMITH,Smith,Ann,,0,0.0,no,0,0,0,0"), std::string::npos) << csv.out;
+    EXPECT_NE(csv.out.find("\r\nSMITH,Smith,Ann,,,0,,0,no,,,,,"), std::string::npos) << csv.out;
 
     std::ofstream(start_ / "golf" / "Scores.Ran", std::ios::binary | std::ios::app) << "torn";
     const ProgramResult damaged = RunProgram({"--check", "golf"}, start_, outputs_);
