@@ -102,15 +102,23 @@ TEST(CommandLine, HelpListsEveryOptionAndVersionIsTheProjectVersion) {
         EXPECT_LE(line.size(), 80u) << line;
     EXPECT_EQ(VersionText(), std::string("fairlow ") + FAIRLOW_VERSION);
 
+    const std::pair<ProgramMode, std::string> answers[] = {
+        {ProgramMode::Help, usage},
+        {ProgramMode::Version, VersionText() + "\n"},
+    };
+    for (const auto& [mode, expected] : answers) {
+        std::ostringstream out, err;
+        ProgramOptions options;
+        options.mode = mode;
+        int status = -1;
+        ASSERT_TRUE(RunWithoutTerminal(options, out, err, &status));
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(out.str(), expected);
+        EXPECT_EQ(err.str(), "");
+    }
     std::ostringstream out, err;
     ProgramOptions options;
-    options.mode = ProgramMode::Version;
     int status = -1;
-    ASSERT_TRUE(RunWithoutTerminal(options, out, err, &status));
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(out.str(), VersionText() + "\n");
-    EXPECT_EQ(err.str(), "");
-    options.mode = ProgramMode::Interactive;
     EXPECT_FALSE(RunWithoutTerminal(options, out, err, &status));
 }
 

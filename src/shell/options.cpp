@@ -4,11 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/failure.h"
+#include "print/print_destination.h"
+#include "reports/export_club.h"
+#include "store/file_check.h"
 
 #ifndef FAIRLOW_VERSION
 #error "FAIRLOW_VERSION comes from the project version in CMakeLists.txt"
@@ -34,7 +38,7 @@ struct CommandLineOption {
     const char* help;      // one line for --help
 };
 
-const CommandLineOption CommandLineOptions[] = {
+constexpr CommandLineOption CommandLineOptions[] = {
     {"check", OptionCheck, nullptr, "report damage in DIR's golfer file and log"},
     {"export", OptionExport, nullptr, "write every golfer of DIR as CSV on standard output"},
     {"printer", OptionPrinter, "QUEUE", "send each printout as a PDF to a CUPS queue"},
@@ -71,16 +75,123 @@ std::string ShortOptionLetters() {
     return letters;
 }
 
+// ---- the modes ----
+
+// The check and the export read DIR; one that cannot be read is a golfer file that cannot be.
+bool ReadableDataDirectory(const ProgramOptions& options, std::ostream& err) {
+    std::string why;
+    if (DataDirectoryUsable(options, &why))
+        return true;
+    err << why << "\n";
+    return false;
+}
+
+// A text on standard output that did not arrive (a full disk or a closed pipe behind it) is a
+// failure.
+int Answered(std::ostream& out, std::ostream& err) {
+    out.flush();
+    if (out)
+        return ExitOk;
+    err << "fairlow: cannot write to standard output\n";
+    return ExitFailed;
+}
+
+int RunHelpMode(const ProgramOptions&, std::ostream& out, std::ostream& err) {
+    out << UsageText();
+    return Answered(out, err);
+}
+
+int RunVersionMode(const ProgramOptions&, std::ostream& out, std::ostream& err) {
+    out << VersionText() << '\n';
+    return Answered(out, err);
+}
+
+int RunCheckMode(const ProgramOptions& options, std::ostream& out, std::ostream& err) {
+    if (!ReadableDataDirectory(options, err))
+        return ExitUnreadable;
+    return RunFileCheck(options.dataDir, options.dataDirGiven, out, err);
+}
+
+int RunExportMode(const ProgramOptions& options, std::ostream& out, std::ostream& err) {
+    if (!ReadableDataDirectory(options, err))
+        return ExitUnreadable;
+    return RunExport(options.dataDir, options.dataDirGiven, out, err);
+}
+
+// The printer file is only read; the PDF is written whole or not at all.
+int RunPdfFromMode(const ProgramOptions& options, std::ostream&, std::ostream& err) {
+    std::string why;
+    if (RenderPrinterFileAsPdf(options.pdfFromPrinterFile, options.pdfFromOutput, &why))
+        return ExitOk;
+    err << "fairlow: " << why << "\n";
+    return ExitFailed;
+}
+
+// One row per mode an option asks for; the interactive program is what runs when none does.
+// ApplyOption, the messages, DataDirectoryUsable and RunWithoutTerminal all read this table,
+// so a mode has its option, its use of DIR and its routine in one place.
+struct ModeRow {
+    ProgramMode mode;
+    OptionId option;  // the option that asks for it
+    bool winsAlone;   // answered whatever else the line asks (rows first in the table win)
+    bool onlyReads;   // changes no file of the club, so DIR need only be readable
+    ModeRoutine run;  // runs it without a terminal and gives the exit status
+};
+
+constexpr ModeRow ModeRows[] = {
+    {ProgramMode::Help, OptionHelp, true, true, RunHelpMode},
+    {ProgramMode::Version, OptionVersion, true, true, RunVersionMode},
+    {ProgramMode::Check, OptionCheck, false, true, RunCheckMode},
+    {ProgramMode::Export, OptionExport, false, true, RunExportMode},
+    {ProgramMode::PdfFrom, OptionPdfFrom, false, true, RunPdfFromMode},
+};
+
+const ModeRow* ModeRowOf(ProgramMode mode) {
+    for (const ModeRow& row : ModeRows) {
+        if (row.mode == mode)
+            return &row;
+    }
+    return nullptr;
+}
+
+const ModeRow* ModeRowOfOption(OptionId option) {
+    for (const ModeRow& row : ModeRows) {
+        if (row.option == option)
+            return &row;
+    }
+    return nullptr;
+}
+
+constexpr const CommandLineOption* OptionRowOf(OptionId id) {
+    for (const CommandLineOption& row : CommandLineOptions) {
+        if (row.id == id)
+            return &row;
+    }
+    return nullptr;
+}
+
+// A mode whose option is missing from CommandLineOptions could never be asked for, and two
+// rows for one mode or one option would leave the second unread.
+constexpr bool EveryModeHasItsOwnOption() {
+    for (const ModeRow& row : ModeRows) {
+        if (OptionRowOf(row.option) == nullptr || row.run == nullptr)
+            return false;
+        for (const ModeRow& other : ModeRows) {
+            if (&other != &row && (other.mode == row.mode || other.option == row.option))
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(EveryModeHasItsOwnOption(), "each row of ModeRows has its own mode and option");
+
+std::string OptionNameOf(const ModeRow& mode) {
+    return std::string("--") + OptionRowOf(mode.option)->name;
+}
+
 std::string PointToHelp(const std::string& what) {
     return "fairlow: " + what + "; see 'fairlow --help'";
 }
-
-// The modes asked for, in the order given; --help and --version win over the others.
-struct ModeChoice {
-    bool help = false;
-    bool version = false;
-    std::vector<ProgramMode> work;  // --check, --export, --pdf-from
-};
 
 // The print destination options as given; checked against each other and the environment
 // once the whole line is read.
@@ -90,20 +201,18 @@ struct PrintChoice {
     std::string queue, folder;
 };
 
+// The modes asked for, in the order given.
+using ModeChoice = std::vector<const ModeRow*>;
+
 void ApplyOption(OptionId id, const char* argument, ModeChoice& modes, PrintChoice& printing,
                  ProgramOptions& options) {
+    if (const ModeRow* mode = ModeRowOfOption(id))
+        modes.push_back(mode);
     switch (id) {
-        case OptionHelp:
-            modes.help = true;
-            break;
+        case OptionHelp:  // a mode and nothing more, taken from ModeRows above
         case OptionVersion:
-            modes.version = true;
-            break;
         case OptionCheck:
-            modes.work.push_back(ProgramMode::Check);
-            break;
         case OptionExport:
-            modes.work.push_back(ProgramMode::Export);
             break;
         case OptionPrinter:
             printing.printerGiven = true;
@@ -114,20 +223,8 @@ void ApplyOption(OptionId id, const char* argument, ModeChoice& modes, PrintChoi
             printing.folder = argument;
             break;
         case OptionPdfFrom:
-            modes.work.push_back(ProgramMode::PdfFrom);
             options.pdfFromPrinterFile = argument;
             break;
-    }
-}
-
-const char* ModeOptionName(ProgramMode mode) {
-    switch (mode) {
-        case ProgramMode::Check:
-            return "--check";
-        case ProgramMode::PdfFrom:
-            return "--pdf-from";
-        default:
-            return "--export";
     }
 }
 
@@ -165,23 +262,23 @@ bool ChoosePrinting(PrintChoice choice, ProgramOptions& options, std::string* er
     return true;
 }
 
+// --help and --version win over the others, in the table's order; any other two modes on one
+// line are refused.
 bool ChooseMode(const ModeChoice& modes, ProgramOptions& options, std::string* error) {
-    if (modes.help) {
-        options.mode = ProgramMode::Help;
-        return true;
+    for (const ModeRow& row : ModeRows) {
+        if (row.winsAlone && std::find(modes.begin(), modes.end(), &row) != modes.end()) {
+            options.mode = row.mode;
+            return true;
+        }
     }
-    if (modes.version) {
-        options.mode = ProgramMode::Version;
-        return true;
-    }
-    for (const ProgramMode mode : modes.work) {
-        if (mode != modes.work.front()) {
-            *error = PointToHelp(std::string(ModeOptionName(modes.work.front())) + " and " +
-                                 ModeOptionName(mode) + " cannot be used together");
+    for (const ModeRow* mode : modes) {
+        if (mode != modes.front()) {
+            *error = PointToHelp(OptionNameOf(*modes.front()) + " and " + OptionNameOf(*mode) +
+                                 " cannot be used together");
             return false;
         }
     }
-    options.mode = modes.work.empty() ? ProgramMode::Interactive : modes.work.front();
+    options.mode = modes.empty() ? ProgramMode::Interactive : modes.front()->mode;
     return true;
 }
 
@@ -300,6 +397,11 @@ std::string UsageText() {
     return text;
 }
 
+ModeRoutine ModeRoutineOf(ProgramMode mode) {
+    const ModeRow* row = ModeRowOf(mode);
+    return row != nullptr ? row->run : nullptr;
+}
+
 std::string VersionText() {
     return std::string("fairlow ") + FAIRLOW_VERSION;
 }
@@ -322,8 +424,8 @@ bool DataDirectoryUsable(const ProgramOptions& options, std::string* why) {
         *why = "fairlow: " + dir + " is not a directory";
         return false;
     }
-    const bool onlyReads =
-        options.mode == ProgramMode::Check || options.mode == ProgramMode::Export;
+    const ModeRow* mode = ModeRowOf(options.mode);
+    const bool onlyReads = mode != nullptr && mode->onlyReads;
     if (access(options.dataDir.c_str(), onlyReads ? (R_OK | X_OK) : (R_OK | W_OK | X_OK)) != 0) {
         *why = "fairlow: the data directory " + dir + " cannot be " +
                (onlyReads ? "read" : "written") + " (" + ErrorName(errno) + ")";

@@ -7,9 +7,12 @@
 // still names the same place after the program has moved into DIR.
 //
 // To add an option: a field in ProgramOptions, a row in CommandLineOptions (options.cpp) and a
-// case in ApplyOption. The usage text of --help is made from the same table.
+// case in ApplyOption. The usage text of --help is made from the same table. To add a mode: a
+// ProgramMode, its option as above and a row in ModeRows (options.cpp) naming the routine that
+// runs it, beside it.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -48,6 +51,11 @@ inline constexpr int ExitUnreadable = 2;  // --check or --export: the file canno
 // one-line reason in *error (naming what was wrong and pointing to --help), for exit status 2.
 bool ParseCommandLine(const std::vector<std::string>& args, ProgramOptions& options,
                       std::string* error);
+
+// Runs a mode without a terminal, writing only to the two streams; gives the exit status.
+using ModeRoutine = int (*)(const ProgramOptions& options, std::ostream& out, std::ostream& err);
+// The routine of the chosen mode (its row in ModeRows); nullptr for the interactive program.
+ModeRoutine ModeRoutineOf(ProgramMode mode);
 
 // The usage text of --help, ending in a newline.
 std::string UsageText();

@@ -8,7 +8,8 @@
 
 #include "shell/options.h"
 
-// Runs the chosen mode when it needs no terminal and sets *status to the exit status; false
+// Runs the chosen mode, by the routine its row in ModeRows (options.cpp) names, when it needs no
+// terminal and sets *status to the exit status; false
 // (nothing done) for the interactive program.
 bool RunWithoutTerminal(const ProgramOptions& options, std::ostream& out, std::ostream& err,
                         int* status);
