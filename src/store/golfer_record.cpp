@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 #include "text/number_text.h"
 
@@ -16,79 +17,95 @@ GolferRecord::GolferRecord() {
 
 namespace {
 
-void PutU16(std::uint8_t* at, std::uint16_t value) {
-    at[0] = static_cast<std::uint8_t>(value & 0xFF);
-    at[1] = static_cast<std::uint8_t>(value >> 8);
-}
-void PutU32(std::uint8_t* at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-std::uint16_t GetU16(const std::uint8_t* at) {
-    return static_cast<std::uint16_t>(at[0] | (at[1] << 8));
-}
-std::uint32_t GetU32(const std::uint8_t* at) {
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = (value << 8) | at[i];
-    return value;
+// Each routine takes the field's place from the byte map and checks at compile time that the
+// member it copies is as wide as the field.
+template <typename Field>
+constexpr std::size_t OffsetOf(Field field) {
+    return static_cast<std::size_t>(PlaceOf(field).offset);
 }
 
-template <std::size_t N>
-void PutText(std::uint8_t* at, const std::array<char, N>& field) {
-    std::memcpy(at, field.data(), N);
-}
-template <std::size_t N>
-void GetText(const std::uint8_t* at, std::array<char, N>& field) {
-    std::memcpy(field.data(), at, N);
+template <auto F, typename T>
+constexpr void CheckWidth() {
+    static_assert(PlaceOf(F).width == sizeof(T), "a member and its field differ in width");
 }
 
-constexpr int RoundsOffset = 61;
-constexpr int RoundLength = 12;
+template <auto F, std::size_t N>
+void PutText(std::uint8_t* at, const std::array<char, N>& text) {
+    CheckWidth<F, std::array<char, N>>();
+    std::memcpy(at + OffsetOf(F), text.data(), N);
+}
+template <auto F, std::size_t N>
+void GetText(const std::uint8_t* at, std::array<char, N>& text) {
+    CheckWidth<F, std::array<char, N>>();
+    std::memcpy(text.data(), at + OffsetOf(F), N);
+}
+
+// Numbers are little-endian whatever the machine: byte i holds bits 8i to 8i + 7.
+template <auto F, typename T>
+void PutNumber(std::uint8_t* at, T value) {
+    CheckWidth<F, T>();
+    using Bits = std::conditional_t<sizeof(T) == 2, std::uint16_t, std::uint32_t>;
+    const Bits bits = std::bit_cast<Bits>(value);
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        at[OffsetOf(F) + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+}
+template <auto F, typename T>
+void GetNumber(const std::uint8_t* at, T& value) {
+    CheckWidth<F, T>();
+    using Bits = std::conditional_t<sizeof(T) == 2, std::uint16_t, std::uint32_t>;
+    Bits bits = 0;
+    for (std::size_t i = sizeof(T); i-- > 0;)
+        bits = static_cast<Bits>((bits << 8) | at[OffsetOf(F) + i]);
+    value = std::bit_cast<T>(bits);
+}
+
+std::size_t RoundStart(std::size_t k) {
+    return OffsetOf(RecordField::Rounds) + static_cast<std::size_t>(RoundLength) * k;
+}
 
 }  // namespace
 
 RecordBytes EncodeRecord(const GolferRecord& record) {
     RecordBytes bytes{};
     std::uint8_t* b = bytes.data();
-    PutText(b + 0, record.KeyName);
-    PutText(b + 20, record.StartDate);
-    PutText(b + 28, record.FirstName);
-    PutText(b + 38, record.LastName);
-    PutText(b + 53, record.TotalScores);
-    PutU32(b + 56, std::bit_cast<std::uint32_t>(record.Handicap));
-    PutText(b + 60, record.Mark);
-    for (int k = 0; k < RoundsPerRecord; ++k) {
-        std::uint8_t* r = b + RoundsOffset + RoundLength * k;
-        const RoundEntry& round = record.Rounds[static_cast<std::size_t>(k)];
-        PutU16(r + 0, static_cast<std::uint16_t>(round.RoundDate));
-        PutU16(r + 2, static_cast<std::uint16_t>(round.Score));
-        PutU32(r + 4, std::bit_cast<std::uint32_t>(round.CourseRating));
-        PutU32(r + 8, std::bit_cast<std::uint32_t>(round.Slope));
+    PutText<RecordField::KeyName>(b, record.KeyName);
+    PutText<RecordField::StartDate>(b, record.StartDate);
+    PutText<RecordField::FirstName>(b, record.FirstName);
+    PutText<RecordField::LastName>(b, record.LastName);
+    PutText<RecordField::TotalScores>(b, record.TotalScores);
+    PutNumber<RecordField::Handicap>(b, record.Handicap);
+    PutText<RecordField::Mark>(b, record.Mark);
+    for (std::size_t k = 0; k < record.Rounds.size(); ++k) {
+        std::uint8_t* r = b + RoundStart(k);
+        const RoundEntry& round = record.Rounds[k];
+        PutNumber<RoundField::RoundDate>(r, round.RoundDate);
+        PutNumber<RoundField::Score>(r, round.Score);
+        PutNumber<RoundField::CourseRating>(r, round.CourseRating);
+        PutNumber<RoundField::Slope>(r, round.Slope);
     }
     return bytes;
 }
 
 void DecodeRecordHead(const std::uint8_t* b, GolferRecord& record) {
-    GetText(b + 0, record.KeyName);
-    GetText(b + 20, record.StartDate);
-    GetText(b + 28, record.FirstName);
-    GetText(b + 38, record.LastName);
-    GetText(b + 53, record.TotalScores);
-    record.Handicap = std::bit_cast<float>(GetU32(b + 56));
-    GetText(b + 60, record.Mark);
+    GetText<RecordField::KeyName>(b, record.KeyName);
+    GetText<RecordField::StartDate>(b, record.StartDate);
+    GetText<RecordField::FirstName>(b, record.FirstName);
+    GetText<RecordField::LastName>(b, record.LastName);
+    GetText<RecordField::TotalScores>(b, record.TotalScores);
+    GetNumber<RecordField::Handicap>(b, record.Handicap);
+    GetText<RecordField::Mark>(b, record.Mark);
 }
 
 GolferRecord DecodeRecord(const std::uint8_t* b) {
     GolferRecord record;
     DecodeRecordHead(b, record);
-    for (int k = 0; k < RoundsPerRecord; ++k) {
-        const std::uint8_t* r = b + RoundsOffset + RoundLength * k;
-        RoundEntry& round = record.Rounds[static_cast<std::size_t>(k)];
-        round.RoundDate = static_cast<std::int16_t>(GetU16(r + 0));
-        round.Score = static_cast<std::int16_t>(GetU16(r + 2));
-        round.CourseRating = std::bit_cast<float>(GetU32(r + 4));
-        round.Slope = std::bit_cast<float>(GetU32(r + 8));
+    for (std::size_t k = 0; k < record.Rounds.size(); ++k) {
+        const std::uint8_t* r = b + RoundStart(k);
+        RoundEntry& round = record.Rounds[k];
+        GetNumber<RoundField::RoundDate>(r, round.RoundDate);
+        GetNumber<RoundField::Score>(r, round.Score);
+        GetNumber<RoundField::CourseRating>(r, round.CourseRating);
+        GetNumber<RoundField::Slope>(r, round.Slope);
     }
     return record;
 }

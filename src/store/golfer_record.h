@@ -1,19 +1,10 @@
-// The golfer record: one golfer, 301 bytes in "Scores.Ran".
-//
-//   offset  width  field        encoding
-//        0     20  KeyName      text: the golfer's unique key, in capitals
-//       20      8  StartDate    text: the date the golfer was entered, as typed
-//       28     10  FirstName    text
-//       38     15  LastName     text
-//       53      3  TotalScores  text: rounds on record, " 5 ", " 12", "100"
-//       56      4  Handicap     IEEE single, little-endian
-//       60      1  Mark         text: "*" marked for deletion, blank otherwise
-//       61    240  rounds       20 x RoundEntry; round k at 61 + 12 (k - 1), round 1 the newest
-//
-// RoundEntry, 12 bytes: RoundDate (int16), Score (int16), CourseRating (single), Slope (single).
-// There is no header and no padding. Text fields hold code page 437 bytes, left-aligned and
-// blank-padded; what does not fit is cut. The in-memory record keeps the fields as decoded
-// values; EncodeRecord and DecodeRecord are the only translation to and from the file's bytes.
+// The golfer record: one golfer, 301 bytes in "Scores.Ran", with no header and no padding.
+// RecordFields below is its byte map, RoundFields that of each of its 20 rounds (round k at
+// 61 + 12 (k - 1), round 1 the newest). Text fields hold code page 437 bytes, left-aligned and
+// blank-padded; what does not fit is cut. Numbers are little-endian: whole numbers as int16,
+// the others as IEEE singles. The in-memory record keeps the fields as decoded values;
+// EncodeRecord and DecodeRecord are the only translation to and from the file's bytes, and
+// both take every offset and width from the two tables.
 #pragma once
 
 #include <array>
@@ -23,6 +14,72 @@
 
 inline constexpr int RecordLength = 301;
 inline constexpr int RoundsPerRecord = 20;
+inline constexpr int RoundLength = 12;
+
+// The fields of the record and of one round, in the order they lie in the file.
+enum class RecordField {
+    KeyName,
+    StartDate,
+    FirstName,
+    LastName,
+    TotalScores,
+    Handicap,
+    Mark,
+    Rounds
+};
+enum class RoundField { RoundDate, Score, CourseRating, Slope };
+
+template <typename Field>
+struct FieldPlace {
+    Field field;
+    int offset;  // from the start of the record, or of the round
+    int width;   // in bytes
+};
+
+inline constexpr FieldPlace<RecordField> RecordFields[] = {
+    {RecordField::KeyName, 0, 20},      // text: the golfer's unique key, in capitals
+    {RecordField::StartDate, 20, 8},    // text: the date the golfer was entered, as typed
+    {RecordField::FirstName, 28, 10},   // text
+    {RecordField::LastName, 38, 15},    // text
+    {RecordField::TotalScores, 53, 3},  // text: rounds on record, " 5 ", " 12", "100"
+    {RecordField::Handicap, 56, 4},     // single
+    {RecordField::Mark, 60, 1},         // text: "*" marked for deletion, blank otherwise
+    {RecordField::Rounds, 61, 240},     // 20 rounds of RoundFields
+};
+inline constexpr FieldPlace<RoundField> RoundFields[] = {
+    {RoundField::RoundDate, 0, 2},     // int16: the date as typed, a plain number
+    {RoundField::Score, 2, 2},         // int16: gross score
+    {RoundField::CourseRating, 4, 4},  // single
+    {RoundField::Slope, 8, 4},         // single
+};
+
+// Each field starts where the one before it ends, in table order, and the last ends with the
+// record (or the round): no gap, no overlap.
+template <typename Field, std::size_t N>
+constexpr bool FieldsFill(const FieldPlace<Field> (&fields)[N], int length) {
+    int next = 0;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (fields[i].field != static_cast<Field>(i) || fields[i].offset != next)
+            return false;
+        next += fields[i].width;
+    }
+    return next == length;
+}
+static_assert(FieldsFill(RecordFields, RecordLength), "RecordFields must tile the 301 bytes");
+static_assert(FieldsFill(RoundFields, RoundLength), "RoundFields must tile a round's 12 bytes");
+static_assert(RecordFields[static_cast<int>(RecordField::Rounds)].width ==
+              RoundsPerRecord * RoundLength);
+
+template <typename Field, std::size_t N>
+constexpr FieldPlace<Field> PlaceOf(const FieldPlace<Field> (&fields)[N], Field field) {
+    return fields[static_cast<std::size_t>(field)];
+}
+constexpr FieldPlace<RecordField> PlaceOf(RecordField field) {
+    return PlaceOf(RecordFields, field);
+}
+constexpr FieldPlace<RoundField> PlaceOf(RoundField field) {
+    return PlaceOf(RoundFields, field);
+}
 
 struct RoundEntry {
     std::int16_t RoundDate = 0;  // the date as typed, a plain number
