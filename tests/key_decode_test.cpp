@@ -181,7 +181,9 @@ TEST(KeyDecode, XtermKeysRepliesAndUnknownSequences) {
             {Reads({"\x1b[12;40R"}), {}, "cursor position report"},
             {Reads({"\x1b[I", "\x1b[O"}), {}, "focus in and out"},
             {Reads({"\x1b[99~"}), {}, "a sequence the entry does not know"},
-            {Reads({"\x1b[1;5A", "\x1b[5;3~"}), {}, "modified keys the PC table has no text for"},
+            {Reads({"\x1b[1;5A", "\x1b[5;3~"}),
+             {ExtendedKey(141), ExtendedKey(153)},
+             "Ctrl+Up, Alt+PgUp"},
             {Reads({"\x1b[>0;276;0c", "q"}), {"q"}, "secondary attributes, then a key"},
             {Reads({"\x1b]11;rgb:0000/0000/0000\x1b\\", "q"}), {"q"}, "OSC ended by ST"},
             {Reads({"\x1b]11;rgb:0000/", "0000/0000\x07", "q"}), {"q"}, "OSC ended by BEL, split"},
@@ -215,8 +217,8 @@ TEST(KeyDecode, XtermKeysRepliesAndUnknownSequences) {
             {Reads({"\x1b(B", "\x1b=",
                     "\x1b"
                     "7"}),
-             {Alt(126)},
-             "charset and keypad sequences"},
+             {Alt(131), Alt(126)},
+             "a charset sequence is no key; Alt+= and Alt+7 are"},
             {Reads({"\r", "\n", "\x7f", "\x08", "\t", "\x01"}),
              {"\r", "\r", "\b", "\b", "\t", "\x01"},
              "control keys"},
@@ -287,8 +289,228 @@ TEST(KeyDecode, LinuxConsoleKeysMatchLongestFirst) {
             {Reads({"\x1b[1~", "\x1b[4~"}), {ExtendedKey(71), ExtendedKey(79)}, "Home and End"},
             {Reads({"\x1b[A"}), {ExtendedKey(72)}, "Up"},
         });
-    // Under an entry that does not know it, the general grammar ends the sequence at ESC [ [.
-    ExpectDecoded(DecoderFor("xterm-256color"), {{Reads({"\x1b[[A"}), {"A"}, "F1 unknown"}});
+    // The console's F1 is known under any entry, as a common terminal's sequence.
+    ExpectDecoded(DecoderFor("xterm-256color"), {{Reads({"\x1b[[A"}), {ExtendedKey(59)}, "F1"}});
+}
+
+// A key as one terminal sends it, and the PC scan code it must give.
+struct TerminalKeyCase {
+    const char* terminal;  // the terminal and the TERM it runs under
+    const char* termType;
+    std::string bytes;
+    std::uint8_t scanCode;
+    const char* key;
+};
+
+// Each terminal's own sequences: xterm's from its ctlseqs ("PC-Style Function Keys", with
+// metaSendsEscape), rxvt-unicode's from urxvt(7) ("Key Codes"), PuTTY's from its manual (4.4,
+// function keys "ESC [n~", the default), the Linux console's from its default keymap (loadkeys),
+// screen's and tmux's from their terminfo entries, st's from its entry and config.def.h.
+TEST(KeyDecode, EachTerminalsKeysGiveThePcCodes) {
+    const std::vector<TerminalKeyCase> cases = {
+        {"xterm", "xterm-256color", "\x1bOA", 72, "Up"},
+        {"xterm", "xterm-256color", "\x1b[1;2A", 72, "Shift+Up"},
+        {"xterm", "xterm-256color", "\x1b[1;5A", 141, "Ctrl+Up"},
+        {"xterm", "xterm-256color", "\x1b[1;5B", 145, "Ctrl+Down"},
+        {"xterm", "xterm-256color", "\x1b[1;5D", 115, "Ctrl+Left"},
+        {"xterm", "xterm-256color", "\x1b[1;5C", 116, "Ctrl+Right"},
+        {"xterm", "xterm-256color", "\x1b[1;3A", 152, "Alt+Up"},
+        {"xterm", "xterm-256color", "\x1b[1;7D", 155, "Ctrl+Alt+Left, as Alt+Left"},
+        {"xterm", "xterm-256color", "\x1b[1;5H", 119, "Ctrl+Home"},
+        {"xterm", "xterm-256color", "\x1b[1;5F", 117, "Ctrl+End"},
+        {"xterm", "xterm-256color", "\x1b[5;5~", 132, "Ctrl+PgUp"},
+        {"xterm", "xterm-256color", "\x1b[6;5~", 118, "Ctrl+PgDn"},
+        {"xterm", "xterm-256color", "\x1b[2;5~", 146, "Ctrl+Ins"},
+        {"xterm", "xterm-256color", "\x1b[3;5~", 147, "Ctrl+Del"},
+        {"xterm", "xterm-256color", "\x1b[1;3H", 151, "Alt+Home"},
+        {"xterm", "xterm-256color", "\x1b[1;3F", 159, "Alt+End"},
+        {"xterm", "xterm-256color", "\x1b[5;3~", 153, "Alt+PgUp"},
+        {"xterm", "xterm-256color", "\x1b[6;3~", 161, "Alt+PgDn"},
+        {"xterm", "xterm-256color", "\x1b[2;3~", 162, "Alt+Ins"},
+        {"xterm", "xterm-256color", "\x1b[3;3~", 163, "Alt+Del"},
+        {"xterm", "xterm-256color", "\x1b[Z", 15, "Shift+Tab"},
+        {"xterm", "xterm-256color", "\x1bOP", 59, "F1"},
+        {"xterm", "xterm-256color", "\x1b[1;2P", 84, "Shift+F1"},
+        {"xterm", "xterm-256color", "\x1b[1;5P", 94, "Ctrl+F1"},
+        {"xterm", "xterm-256color", "\x1b[1;3P", 104, "Alt+F1"},
+        {"xterm", "xterm-256color", "\x1b[1;5R", 96, "Ctrl+F3, a report's shape"},
+        {"xterm", "xterm-256color", "\x1b[1;6R", 96, "Ctrl+Shift+F3, as Ctrl+F3"},
+        {"xterm", "xterm-256color", "\x1bO2Q", 85, "Shift+F2, the older form"},
+        {"xterm", "xterm-256color", "\x1b[15;2~", 88, "Shift+F5"},
+        {"xterm", "xterm-256color", "\x1b[21;5~", 103, "Ctrl+F10"},
+        {"xterm", "xterm-256color", "\x1b[21;3~", 113, "Alt+F10"},
+        {"xterm", "xterm-256color", "\x1b[23~", 133, "F11"},
+        {"xterm", "xterm-256color", "\x1b[24~", 134, "F12"},
+        {"xterm", "xterm-256color", "\x1b[23;2~", 135, "Shift+F11"},
+        {"xterm", "xterm-256color", "\x1b[24;2~", 136, "Shift+F12"},
+        {"xterm", "xterm-256color", "\x1b[23;5~", 137, "Ctrl+F11"},
+        {"xterm", "xterm-256color", "\x1b[24;5~", 138, "Ctrl+F12"},
+        {"xterm", "xterm-256color", "\x1b[23;3~", 139, "Alt+F11"},
+        {"xterm", "xterm-256color", "\x1b[24;3~", 140, "Alt+F12"},
+        {"xterm", "xterm-256color", "\x1bOE", 76, "keypad 5"},
+        {"xterm", "xterm-256color", "\x1bx", 45, "Alt+x"},
+        {"xterm", "xterm-256color", "\x1b-", 130, "Alt+-"},
+        {"rxvt-unicode", "rxvt-unicode-256color", "\x1b[A", 72, "Up"},
+        {"rxvt-unicode", "rxvt-unicode-256color", "\x1b[a", 72, "Shift+Up"},
+        {"rxvt-unicode", "rxvt-unicode-256color", "\x1bOa", 141, "Ctrl+Up"},
+        {"rxvt-unicode", "rxvt-unicode-256color", "\x1bOb", 145, "Ctrl+Down"},
+        {"rxvt-unicode", "rxvt-unicode-256color", "\x1bOd", 115, "Ctrl+Left"},
+        {"rxvt-unicode", "rxvt-unicode-256color", "\x1bOc", 116, "Ctrl+Right"},
+        {"rxvt-unicode", "rxvt-unicode-256color", "\x1b[7~", 71, "Home"},
+        {"rxvt-unicode", "rxvt-unicode-256color", "\x1b[8~", 79, "End"},
+        {"rxvt-unicode", "rxvt-unicode-256color", "\x1b[7^", 119, "Ctrl+Home"},
+        {"rxvt-unicode", "rxvt-unicode-256color", "\x1b[8^", 117, "Ctrl+End"},
+        {"rxvt-unicode", "rxvt-unicode-256color", "\x1b[5^", 132, "Ctrl+PgUp"},
+        {"rxvt-unicode", "rxvt-unicode-256color", "\x1b[6^", 118, "Ctrl+PgDn"},
+        {"rxvt-unicode", "rxvt-unicode-256color", "\x1b[2^", 146, "Ctrl+Ins"},
+        {"rxvt-unicode", "rxvt-unicode-256color", "\x1b[3^", 147, "Ctrl+Del"},
+        {"rxvt-unicode", "rxvt-unicode-256color", "\x1b[3$", 83, "Shift+Del"},
+        {"rxvt-unicode", "rxvt-unicode-256color", "\x1b[3@", 147, "Ctrl+Shift+Del"},
+        {"rxvt-unicode", "rxvt-unicode-256color", "\x1b[11~", 59, "F1"},
+        {"rxvt-unicode", "rxvt-unicode-256color", "\x1b[25~", 86, "Shift+F3"},
+        {"rxvt-unicode", "rxvt-unicode-256color", "\x1b[11^", 94, "Ctrl+F1"},
+        {"rxvt-unicode", "rxvt-unicode-256color", "\x1b[24^", 138, "Ctrl+F12"},
+        {"rxvt-unicode", "rxvt-unicode-256color", "\x1b[23$", 135, "Shift+F11"},
+        {"rxvt-unicode", "rxvt-unicode-256color", "\x1b[Z", 15, "Shift+Tab"},
+        {"rxvt-unicode", "rxvt-unicode-256color", "\x1bx", 45, "Alt+x"},
+        {"PuTTY", "xterm-256color", "\x1b[1~", 71, "Home"},
+        {"PuTTY", "xterm-256color", "\x1b[4~", 79, "End"},
+        {"PuTTY", "xterm-256color", "\x1b[11~", 59, "F1"},
+        {"PuTTY", "xterm-256color", "\x1b[12~", 60, "F2"},
+        {"PuTTY", "xterm-256color", "\x1b[13~", 61, "F3"},
+        {"PuTTY", "xterm-256color", "\x1b[14~", 62, "F4"},
+        {"PuTTY", "xterm-256color", "\x1b[25~", 86, "Shift+F3"},
+        {"PuTTY", "xterm-256color", "\x1b[Z", 15, "Shift+Tab"},
+        {"PuTTY", "xterm-256color", "\x1bx", 45, "Alt+x"},
+        {"Linux console", "linux", "\x1b[[A", 59, "F1"},
+        {"Linux console", "linux", "\x1b[[E", 63, "F5"},
+        {"Linux console", "linux", "\x1b[17~", 64, "F6"},
+        {"Linux console", "linux", "\x1b[23~", 133, "F11 (and Shift+F1)"},
+        {"Linux console", "linux", "\x1b[25~", 86, "Shift+F3"},
+        {"Linux console", "linux", "\x1b[34~", 93, "Shift+F10"},
+        {"Linux console", "linux", "\x1b[1~", 71, "Home"},
+        {"Linux console", "linux", "\x1b[4~", 79, "End"},
+        {"Linux console", "linux", "\x1b\t", 15, "Shift+Tab"},
+        {"Linux console", "linux", "\x1b[G", 76, "keypad 5"},
+        {"Linux console", "linux", "\x1bx", 45, "Alt+x"},
+        {"screen", "screen-256color", "\x1bOA", 72, "Up"},
+        {"screen", "screen-256color", "\x1bOP", 59, "F1"},
+        {"screen", "screen-256color", "\x1b[24~", 134, "F12"},
+        {"screen", "screen-256color", "\x1b[1~", 71, "Home"},
+        {"screen", "screen-256color", "\x1b[4~", 79, "End"},
+        {"screen", "screen-256color", "\x1b[Z", 15, "Shift+Tab"},
+        {"tmux", "tmux-256color", "\x1b[1;5A", 141, "Ctrl+Up"},
+        {"tmux", "tmux-256color", "\x1b[1;3D", 155, "Alt+Left"},
+        {"tmux", "tmux-256color", "\x1b[1;5P", 94, "Ctrl+F1"},
+        {"tmux", "tmux-256color", "\x1b[15;2~", 88, "Shift+F5"},
+        {"tmux", "tmux-256color", "\x1b[1~", 71, "Home"},
+        {"tmux", "tmux-256color", "\x1b[Z", 15, "Shift+Tab"},
+        {"st", "st-256color", "\x1b[1~", 71, "Home"},
+        {"st", "st-256color", "\x1b[4~", 79, "End"},
+        {"st", "st-256color", "\x1b[1;5C", 116, "Ctrl+Right"},
+        {"st", "st-256color", "\x1b[Z", 15, "Shift+Tab"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Decode(DecoderFor(c.termType), Reads({c.bytes})),
+                  Shown({ExtendedKey(c.scanCode)}))
+            << c.terminal << " (TERM=" << c.termType << "): " << c.key << " " << Visible(c.bytes);
+    }
+}
+
+TEST(KeyDecode, TheEntryOfTermDecidesBytesTwoTerminalsUseForDifferentKeys) {
+    // vt100's keypad sends SS3 t to y, which its entry names F5 to F10.
+    ExpectDecoded(
+        DecoderFor("vt100"),
+        {{Reads({"\x1bOt", "\x1bOx"}), {ExtendedKey(63), ExtendedKey(68)}, "vt100's F5 and F10"}});
+    // The console's kf13 is the VT220's F13 (Shift+F3), not xterm's Shift+F1.
+    ExpectDecoded(DecoderFor("linux"),
+                  {{Reads({"\x1b[25~"}), {ExtendedKey(86)}, "linux Shift+F3"}});
+    // Named strings win over the common sequences, the common ones over numbered strings.
+    const KeyDecoder decoder = MakeKeyDecoder(
+        KeyTableFromEntry({{"\x1bOP", "n"}}, {{"\x1b[25~", "x"}, {"\x1b[1;9Z", "y"}}),
+        Utf8CodeSet());
+    ExpectDecoded(decoder, {{Reads({"\x1bOP", "\x1b[25~", "\x1b[1;9Z"}),
+                             {"n", ExtendedKey(86), "y"},
+                             "named, common, numbered"}});
+}
+
+// Reads `gapMs` apart, as a person's keys come: each key its own write.
+std::vector<Read> Typed(std::initializer_list<std::string> keys, int gapMs = 20) {
+    std::vector<Read> reads;
+    int at = 1000;
+    for (const auto& key : keys) {
+        reads.push_back({at, key});
+        at += gapMs;
+    }
+    return reads;
+}
+
+struct AfterEscCase {
+    char next;
+    std::vector<std::string> oneRead;  // what ESC and the byte in one read give
+};
+
+TEST(KeyDecode, EscThenAKeyInALaterReadIsEscThenTheKey) {
+    const std::vector<AfterEscCase> cases = {
+        {'s', {ExtendedKey(31)}},
+        {'S', {ExtendedKey(31)}},
+        {'x', {ExtendedKey(45)}},
+        {'5', {ExtendedKey(124)}},
+        {'0', {ExtendedKey(129)}},
+        {'-', {ExtendedKey(130)}},
+        {'=', {ExtendedKey(131)}},
+        {'.', {ExtendedKey(52)}},
+        {'P', {}},
+        {'X', {}},
+        {']', {}},
+        {'_', {}},
+        {'^', {}},
+        {'[', {}},
+        {'O', {}},
+        {'!', {}},
+        {' ', {}},
+        {'(', {}},
+    };
+    const KeyDecoder decoder = DecoderFor("xterm-256color");
+    for (const auto& c : cases) {
+        const std::string next(1, c.next);
+        EXPECT_EQ(Decode(decoder, Typed({Esc, next})), Shown({Esc, next}))
+            << "Esc, then " << next << " 20 ms later";
+        EXPECT_EQ(Decode(decoder, Reads({Esc + next})), Shown(c.oneRead))
+            << "Esc and " << next << " in one read";
+    }
+}
+
+TEST(KeyDecode, WhatALaterReadBringsJoinsAnEscOnlyAsAKeyOrAReply) {
+    ExpectDecoded(
+        DecoderFor("xterm-256color"),
+        {
+            {Typed({"xyz", Esc, "s", "m", "i"}),
+             {"x", "y", "z", Esc, "s", "m", "i"},
+             "xyz Esc smi"},
+            {Typed({Esc, "P", "a", "l", "m", "e", "r", "\r"}),
+             {Esc, "P", "a", "l", "m", "e", "r", "\r"},
+             "Esc, then Palmer and Enter"},
+            {Typed({Esc, "-", "5"}), {Esc, "-", "5"}, "Esc, then -5"},
+            {Typed({Esc, "O", "l", "s", "e", "n"}), {Esc, "O", "l", "s", "e", "n"}, "Esc Olsen"},
+            {Typed({Esc, "O", "'", "H"}), {Esc, "O", "'", "H"}, "Esc O'H"},
+            {Typed({Esc, "O", "a", "k"}),
+             {Esc, "O", "a", "k"},
+             "Esc Oak (rxvt's Ctrl+Up is ESC O a)"},
+            {Typed({Esc, "[", "A"}), {Esc, "[", "A"}, "Esc [ A, each typed"},
+            {Typed({Esc, "[6~"}), {ExtendedKey(81)}, "PgDn split after its Esc"},
+            {Typed({Esc, "[1;5", "A"}),
+             {Esc, "[", "1", ";", "5", "A"},
+             "after a lone Esc the key must come whole in the next read"},
+            {Typed({Esc, "OP"}), {ExtendedKey(59)}, "F1 split after its Esc"},
+            {Typed({Esc, "[?64;1;2c", "q"}), {"q"}, "device attributes split after the Esc"},
+            {Typed({Esc, "[12;40R", "q"}), {"q"}, "a position report split after the Esc"},
+            {Typed({Esc, "]11;rgb:0/0/0\x07", "q"}), {"q"}, "an OSC reply split after the Esc"},
+            {Typed({Esc, "P1+r696e64=5c45\x1b\\", "q"}), {"q"}, "a DCS reply split after the Esc"},
+            {Typed({Esc, "]", "x"}), {Esc, "]", "x"}, "Esc ] x, typed"},
+            {Typed({Esc, "[12;", "x"}), {Esc, "[", "1", "2", ";", "x"}, "not a report after all"},
+            {Reads({"\x1bsmi"}), {ExtendedKey(31), "m", "i"}, "one read: Alt+s (tmux joins them)"},
+        });
 }
 
 TEST(KeyDecode, HeldBytesSayHowLongTheyMayWait) {
@@ -367,7 +589,7 @@ class TerminalKeys : public ::testing::Test {
     std::string NextKey() {
         for (int round = 0; round < 5; ++round) {
             output_ += Drain();
-            const std::string key = TerminalPollKey();
+            const std::string key = TerminalPollKey(false);
             if (!key.empty())
                 return key;
             TerminalWaitForInput(ReadClock());
@@ -406,7 +628,7 @@ TEST_F(TerminalKeys, TerminalSequencesBecomeOneKeyEach) {
         Press(sent);
         EXPECT_EQ(Visible(NextKey()), Visible(key)) << Visible(sent);
     }
-    EXPECT_EQ(TerminalPollKey(), "") << "nothing is left behind";
+    EXPECT_EQ(TerminalPollKey(false), "") << "nothing is left behind";
 }
 
 TEST_F(TerminalKeys, KeypadModeIsSetSoTheCursorKeysMatchTheEntry) {
@@ -433,6 +655,27 @@ TEST_F(TerminalKeys, KeysTypedAheadComeOutInOrder) {
     EXPECT_EQ(Visible(NextKey()), Visible("\r"));
 }
 
+TEST_F(TerminalKeys, ALetterCodePage437LacksIsAnUnknownKeyAtAMenuAndItsPlainLetterInText) {
+    // xterm's 8-bit meta sends Alt+c, Alt+p, Alt+x as these in UTF-8; e acute is code page 437's.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"\xc3\xa3", "a"}, {"\xc3\xb0", "d"}, {"\xc3\xb8", "o"}, {"\xc5\x82", "l"}};
+    for (const auto& [typed, plain] : cases) {
+        Press(typed);
+        EXPECT_EQ(Visible(NextKey()), Visible(plain)) << "typed text keeps " << Visible(typed);
+        Press(typed);
+        std::string key;
+        for (int round = 0; round < 5 && key.empty(); ++round) {
+            key = TerminalPollKey(true);
+            if (key.empty())
+                TerminalWaitForInput(ReadClock());
+        }
+        EXPECT_EQ(Visible(key), Visible(UnknownKey))
+            << "a menu gets no letter for " << Visible(typed);
+    }
+    Press("\xc3\xa9");
+    EXPECT_EQ(Visible(TerminalPollKey(true)), Visible("\x82")) << "e acute is code page 437's own";
+}
+
 TEST_F(TerminalKeys, ACharacterWithoutALetterRingsTheBell) {
     Drain();
     Press(
@@ -452,7 +695,7 @@ TEST_F(TerminalKeys, KeysWhileTheSizeNoticeShowsAreDroppedWithTheBell) {
     std::string key;
     for (int round = 0; round < 5 && key.empty() && output_.find('\a') == std::string::npos;
          ++round) {
-        key = TerminalPollKey();
+        key = TerminalPollKey(false);
         output_ += Drain();
         if (key.empty() && output_.find('\a') == std::string::npos)
             TerminalWaitForInput(ReadClock());
@@ -479,7 +722,7 @@ TEST_F(TerminalKeys, HungUpTerminalAsksTheRunToStop) {
     // Without this the wait would return at once on every call and the program would spin.
     close(master_);
     master_ = -1;
-    EXPECT_EQ(TerminalPollKey(), "");
+    EXPECT_EQ(TerminalPollKey(false), "");
     TerminalWaitForInput(ReadClock());
     EXPECT_TRUE(Platform.stopRequested);
     EXPECT_TRUE(TerminalHungUp());

@@ -11,15 +11,23 @@ static void CheckStop() {
         throw StopRequested();
 }
 
-std::string PollKey() {
+static std::string PollKeyFor(bool choosing) {
     CheckStop();
     if (!Platform.scripted)
-        return TerminalPollKey();
+        return TerminalPollKey(choosing);
     if (Platform.scriptKeys.empty())
         return "";
     std::string key = std::move(Platform.scriptKeys.front());
     Platform.scriptKeys.pop_front();
     return key;
+}
+
+std::string PollKey() {
+    return PollKeyFor(false);
+}
+
+std::string PollChoiceKey() {
+    return PollKeyFor(true);
 }
 
 void WaitForKeyOrNextSecond() {

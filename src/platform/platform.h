@@ -47,6 +47,12 @@ struct StopRequested : std::runtime_error {
 
 // Returns at once: "" when no key is waiting, otherwise the key, removed from the keyboard.
 std::string PollKey();
+// The same for a single-key menu or question: a typed letter code page 437 lacks, which typed
+// text keeps as its plain letter (ø as o), is UnknownKey here, so Alt+p sent as ð by a terminal
+// never opens the menu's D.
+std::string PollChoiceKey();
+// A key the PC keyboard has no code for; no menu takes it.
+inline const std::string UnknownKey = std::string("\0\0", 2);
 // Sleeps until a key may be waiting or the second of `shown` (the reading the screen shows) has
 // ended, whichever is first. The screen is brought up to date on the terminal first. Never
 // busy-waits.
@@ -65,8 +71,8 @@ void PresentScreen();
 std::string ExtendedKey(std::uint8_t scanCode);
 
 // The live terminal's part (terminal.cpp); each does nothing when no terminal was started.
-// The next key the terminal has sent, or "" when none is waiting.
-std::string TerminalPollKey();
+// The next key the terminal has sent, or "" when none is waiting; `choosing` as PollChoiceKey.
+std::string TerminalPollKey(bool choosing);
 // Sleeps until input arrives or the second of `shown` has ended.
 void TerminalWaitForInput(const ClockReading& shown);
 void TerminalPresent();

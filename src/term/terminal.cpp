@@ -123,56 +123,15 @@ void TakeResize() {
     RepaintAll(Live.session, Screen);
 }
 
-struct KeyCapability {
-    const char* name;
-    std::uint8_t scanCode;
-};
-
-constexpr KeyCapability KeyCapabilities[] = {
-    {"kcuu1", 72},
-    {"kcud1", 80},
-    {"kcub1", 75},
-    {"kcuf1", 77},
-    {"khome", 71},
-    {"kend", 79},
-    {"kpp", 73},
-    {"knp", 81},
-    {"kich1", 82},
-    {"kdch1", 83},
-    {"kf1", 59},
-    {"kf2", 60},
-    {"kf3", 61},
-    {"kf4", 62},
-    {"kf5", 63},
-    {"kf6", 64},
-    {"kf7", 65},
-    {"kf8", 66},
-    {"kf9", 67},
-    {"kf10", 68},
-    {"kf11", 133},
-    {"kf12", 134},
-    // The keypad's own strings and the names some terminals give Home and End.
-    {"ka1", 71},
-    {"ka3", 73},
-    {"kb2", 76},
-    {"kc1", 79},
-    {"kc3", 81},
-    {"kfnd", 71},
-    {"kslt", 79},
-};
-
 // The key strings of the current terminal's entry and the PC keys they stand for.
 KeyTable KeyTableOfCurrentTerminal() {
-    std::vector<KeyString> strings;
-    for (const auto& capability : KeyCapabilities) {
-        if (const char* bytes = TerminfoString(capability.name))
-            strings.push_back({bytes, ExtendedKey(capability.scanCode)});
+    std::vector<KeyString> named;
+    std::vector<KeyString> numbered;
+    for (const KeyCapability& capability : KeyCapabilities()) {
+        if (const char* bytes = TerminfoString(capability.name.c_str()))
+            (capability.numbered ? numbered : named).push_back({bytes, capability.key});
     }
-    if (const char* enter = TerminfoString("kent"))
-        strings.push_back({enter, "\r"});
-    if (const char* backspace = TerminfoString("kbs"))
-        strings.push_back({backspace, "\b"});
-    return SortedKeyTable(std::move(strings));
+    return KeyTableFromEntry(std::move(named), numbered);
 }
 
 // Milliseconds on a clock that only goes forward, for the decoder's delays.
@@ -349,7 +308,7 @@ KeyTable KeyTableForTerminalType(const char* termType) {
     return table;
 }
 
-std::string TerminalPollKey() {
+std::string TerminalPollKey(bool choosing) {
     if (Live.session.screen == nullptr)
         return "";
     TakeResize();
@@ -366,6 +325,8 @@ std::string TerminalPollKey() {
             beep();
             continue;
         }
+        if (choosing && event.standIn)
+            return UnknownKey;
         return event.key;
     }
 }

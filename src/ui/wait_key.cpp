@@ -38,7 +38,7 @@ void WaitKeyWithClock() {
     for (;;) {
         // Only an ordinary key is upper-cased: the scan code of an extended key is kept as it
         // came, so Alt+F2 (scan code 105, an "i") never reads as PgUp (73, an "I").
-        LastKey = PollKey();
+        LastKey = PollChoiceKey();
         if (LastKey.size() == 1)
             LastKey = UpperCased(LastKey);
         // One reading for the time shown and the wait that redraws it, so the wait ends as the
