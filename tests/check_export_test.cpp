@@ -147,41 +147,94 @@ struct DamageCase {
 };
 
 TEST_F(FileCheck, FindsEachKindOfDamageInAFileMadeToHaveIt) {
+    const std::string browseC = "; correct it with C in the browse screen";
+    const std::string countFix = "; set it with R in the browse screen (field 5)";
+    const std::string retype = ", printed as blanks; type it again with R in the browse screen";
+    const std::string handicapFix =
+        "; correct a round with C in the browse screen and save it, and Fairlow works the "
+        "handicap out again";
     const DamageCase cases[] = {
-        {"a partial record",
+        {"a record cut short holding a whole key",
          0,
          nullptr,
          "Scores.Ran",
-         "PARTIAL RECORD BYTES",
-         {"record 4: 20 bytes at the end of Scores.Ran are no whole record"}},
+         "PARTIALKEY          03/0",
+         {"record 4: the last 24 bytes of Scores.Ran are a record cut short, holding the key "
+          "PARTIALKEY; Fairlow does not show that golfer and --export leaves it out; no day's copy "
+          "in Backups holds PARTIALKEY: add the golfer again with 1 at the main menu"}},
+        {"one byte of a record",
+         0,
+         nullptr,
+         "Scores.Ran",
+         "P",
+         {"record 4: the last byte of Scores.Ran is a record cut short, holding a key that "
+          "begins P; Fairlow does not show that golfer and --export leaves it out; no day's copy "
+          "in Backups holds the club whole"}},
         {"a count that is no number",
          3,
          [](GolferRecord& g) { SetField(g.TotalScores, "x1"); },
          nullptr,
          nullptr,
-         {"record 3 JONES: total scores \"x1 \" is not a whole number"}},
+         {"record 3 JONES: rounds posted \"x1 \" is not a whole number" + countFix}},
         {"a count with a fraction",
          3,
          [](GolferRecord& g) { SetField(g.TotalScores, "2.5"); },
          nullptr,
          nullptr,
-         {"record 3 JONES: total scores \"2.5\" is not a whole number"}},
-        {"a NaN handicap",
+         {"record 3 JONES: rounds posted \"2.5\" is not a whole number" + countFix}},
+        {"a negative count",
+         3,
+         [](GolferRecord& g) { SetField(g.TotalScores, "-3"); },
+         nullptr,
+         nullptr,
+         {"record 3 JONES: rounds posted -3 is outside 0 to 99" + countFix}},
+        {"a handicap that is not a number",
          1,
          [](GolferRecord& g) { g.Handicap = std::numeric_limits<float>::quiet_NaN(); },
          nullptr,
          nullptr,
-         {"record 1 SMITH: the handicap is NaN"}},
-        {"an infinite rating and a NaN slope",
-         2,
+         {"record 1 SMITH: the handicap is not a number (-10 to 99.9)" + handicapFix}},
+        {"a handicap of a shifted file",
+         1,
+         [](GolferRecord& g) { g.Handicap = -2e29f; },
+         nullptr,
+         nullptr,
+         {"record 1 SMITH: the handicap -2e+29 is outside -10 to 99.9" + handicapFix}},
+        {"handicaps at the ends of the range",
+         1,
+         [](GolferRecord& g) { g.Handicap = 99.94f; },
+         nullptr,
+         nullptr,
+         {}},
+        {"a handicap just past the end",
+         1,
+         [](GolferRecord& g) { g.Handicap = -10.06f; },
+         nullptr,
+         nullptr,
+         {"record 1 SMITH: the handicap -10.06 is outside -10 to 99.9" + handicapFix}},
+        {"a round's values that no club holds",
+         3,
          [](GolferRecord& g) {
-             Round(g, 3).CourseRating = -std::numeric_limits<float>::infinity();
-             Round(g, 20).Slope = std::numeric_limits<float>::quiet_NaN();
+             Round(g, 1) = {-5, 650, 3e-41f, 40.0f};
+             Round(g, 2) = {0, 9, 25.0f, 155.0f};  // the lowest and highest allowed
+             Round(g, 3) = {0, 200, 90.0f, 0.0f};
          },
          nullptr,
          nullptr,
-         {"record 2 BROWN: round 3 course rating is infinite",
-          "record 2 BROWN: round 20 slope is NaN"}},
+         {"record 3 JONES: round 1 date -5 is below 0 (a date is the number as typed)" + browseC,
+          "record 3 JONES: round 1 score 650 is outside 9 to 200" + browseC,
+          "record 3 JONES: round 1 course rating 3.00004e-41 is outside 25 to 90" + browseC,
+          "record 3 JONES: round 1 slope 40 is outside 0 or 55 to 155" + browseC}},
+        {"an infinite rating and a NaN slope",
+         3,
+         [](GolferRecord& g) {
+             Round(g, 1).CourseRating = -std::numeric_limits<float>::infinity();
+             Round(g, 1).Slope = std::numeric_limits<float>::quiet_NaN();
+         },
+         nullptr,
+         nullptr,
+         {"record 3 JONES: round 1 course rating is minus infinity (25 to 90)" + browseC,
+          "record 3 JONES: round 1 slope is not a number (0 or 55 to 155)" + browseC}},
         {"control bytes in two texts",
          3,
          [](GolferRecord& g) {
@@ -190,39 +243,49 @@ TEST_F(FileCheck, FindsEachKindOfDamageInAFileMadeToHaveIt) {
          },
          nullptr,
          nullptr,
-         {"record 3 JONES: control bytes in the start date (character 1), printed as blanks",
-          "record 3 JONES: control bytes in the last name (character 3, 7), printed as blanks"}},
+         {"record 3 JONES: control bytes in the start date (character 1)" + retype,
+          "record 3 JONES: control bytes in the last name (characters 3, 7)" + retype}},
         {"a key name twice",
          2,
          [](GolferRecord& g) { SetField(g.KeyName, "SMITH"); },
          nullptr,
          nullptr,
-         {"record 1 SMITH: the key name is also that of record 2",
-          "record 2 SMITH: the key name is also that of record 1"}},
+         {"key SMITH: records 1, 2 (2 records); Fairlow finds only one of them by its key: rename "
+          "one of them with R in the browse screen"}},
         {"a purge's new file left over",
          0,
          nullptr,
          "GolfFILT.DAT",
          "",
          {"GolfFILT.DAT: the new golfer file of a purge that did not finish"}},
-        {"a purge's second name left over",
+        {"a purge's old file left over",
          0,
          nullptr,
          "Scores.Bak",
          "",
-         {"Scores.Bak: the old golfer file's second name during a purge that did not finish"}},
+         {"Scores.Bak: the old golfer file, under the name a purge gives it until the new one is "
+          "in place; the purge did not finish"}},
         {"a log line cut short",
          0,
          nullptr,
          "DELETED.seq",
          "CUT,Cu",
-         {"DELETED.seq: the last line has no CR LF end"}},
+         {"DELETED.seq: the last line has no CR LF end (a log write cut short); the next purge "
+          "ends it before it adds its own lines, nothing else needs doing"}},
         {"a log line ended by LF alone",
          0,
          nullptr,
          "DELETED.seq",
          "LF,Lf\n",
-         {"DELETED.seq: the last line has no CR LF end"}},
+         {"DELETED.seq: the last line has no CR LF end (a log write cut short); the next purge "
+          "ends it before it adds its own lines, nothing else needs doing"}},
+        {"a Backups that is a file",
+         0,
+         nullptr,
+         "Backups",
+         "copies?",
+         {"Backups is a file, not the folder of the day's copies, so no copy can be made; move it "
+          "out of the club's folder"}},
     };
     for (const DamageCase& c : cases) {
         Session s;
@@ -485,7 +548,7 @@ TEST(Export, AThousandGolferClubIsCleanAndReadsBackGolferForGolfer) {
     s.WriteGolfers(club);
     const Output check = RunMode(ProgramMode::Check, ".");
     EXPECT_EQ(check.status, 0);
-    EXPECT_EQ(check.out, "Scores.Ran: 1000 golfers, 91 marked, no damage found\n");
+    EXPECT_EQ(check.out, "Scores.Ran: 1,000 golfers, 91 marked, no damage found\n");
 
     const Output result = RunMode(ProgramMode::Export, ".");
     ASSERT_EQ(result.status, 0) << result.err;

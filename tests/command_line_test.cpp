@@ -209,7 +209,9 @@ TEST_F(Program, CheckAndExportReadADirectoryNamedFromWhereTheProgramStarted) {
     const ProgramResult damaged = RunProgram({"--check", "golf"}, start_, outputs_);
     EXPECT_EQ(damaged.status, 1);
     EXPECT_EQ(damaged.out,
-              "record 2: 4 bytes at the end of Scores.Ran are no whole record\n"
+              "record 2: the last 4 bytes of Scores.Ran are a record cut short, holding a key "
+              "that begins torn; Fairlow does not show that golfer and --export leaves it out; "
+              "no day's copy in Backups holds the club whole\n"
               "Scores.Ran: 1 golfer, 0 marked, 1 finding\n");
     EXPECT_EQ(FilesInStart(), std::vector<std::string>{"golf"});
 }

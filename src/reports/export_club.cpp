@@ -59,8 +59,13 @@ int RunExport(const std::string& directory, const std::string& directoryGiven, s
     }
     // What a damaged file holds is exported as it stands; each finding says what is wrong, so
     // the secretary does not take the sheet for the whole club.
-    const std::vector<std::string> findings = FindDamage(club, directory);
-    for (const std::string& finding : findings)
+    ClubCheck check;
+    std::string why;
+    if (!CheckClubFiles(directory, directoryGiven, check, &why)) {
+        err << why << "\n";  // gone or replaced since it was read
+        return 1;
+    }
+    for (const std::string& finding : check.findings)
         err << "fairlow: " << finding << "\n";
-    return findings.empty() ? 0 : 1;
+    return check.findings.empty() ? 0 : 1;
 }

@@ -17,8 +17,20 @@ struct ClubSnapshot {
     std::vector<std::uint8_t> tail;     // the bytes of a partial record at the end, if any
 };
 
-// Reads "Scores.Ran" of the directory; 0, or the errno of the read that failed.
+// Opens a file for reading when it is a plain file (through any symbolic link): a FIFO is
+// never waited on and a device never opened. 0 with fd set; NotAPlainFile with its kind
+// ("a named pipe (FIFO)") in *kind; or the errno of the call that failed.
+inline constexpr int NotAPlainFile = -1;
+int OpenPlainFileForReading(const std::string& path, int& fd, std::string* kind);
+// "a folder", "a named pipe (FIFO)", "a character device", ... for a stat mode.
+std::string FileKindName(unsigned mode);
+
+// Reads "Scores.Ran" of the directory; 0, NotAPlainFile, or the errno of the read that failed.
 int ReadClubSnapshot(const std::string& directory, ClubSnapshot& club);
+// The line that says why the golfer file of the directory could not be read, naming it as the
+// secretary gave its directory ("fairlow: cannot read golf/Scores.Ran: File not found").
+std::string CannotReadGolferFile(const std::string& directory, const std::string& directoryGiven,
+                                 int error);
 // The same for the check and the export: false when it cannot be read, after one line on err
 // that names the file as the secretary gave its directory.
 bool ReadClubForReport(const std::string& directory, const std::string& directoryGiven,
