@@ -1,6 +1,7 @@
 // fairlow --check and --export: damage found in files made to have it, a clean club reported
 // clean, and the CSV read back by a parser of the test's own, golfer for golfer.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -387,6 +388,209 @@ TEST(CheckAndExport, AGolferFileThatCannotBeReadIsOneLineAndStatusTwo) {
         EXPECT_EQ(noDir.status, 2);
         EXPECT_EQ(noDir.err, "fairlow: the data directory elsewhere does not exist\n");
         EXPECT_FALSE(s.Exists("Scores.Ran"));
+    }
+}
+
+// ---- findings about the file as a whole ----
+
+// Golfers G01..Gnn; from golfer `lfFrom` on, round 1's date is 10, a byte LF in the record.
+std::vector<GolferRecord> NumberedClub(int count, int lfFrom = 1000) {
+    std::vector<GolferRecord> club;
+    for (int n = 1; n <= count; ++n) {
+        const std::string key = std::string(n < 10 ? "G0" : "G") + std::to_string(n);
+        club.push_back(MakeGolfer(key, "Last", "First", "01/02/24",
+                                  {{n >= lfFrom ? 10 : 100, 88, 70.5f, 113.0f}}));
+    }
+    return club;
+}
+
+std::string WithLineEndsConverted(const std::string& bytes) {
+    std::string converted;
+    for (const char ch : bytes) {
+        if (ch == '\n')
+            converted += '\r';
+        converted += ch;
+    }
+    return converted;
+}
+
+TEST(FileCheckShifts, AShiftedFileIsOneLineNamingTheRecordWhereTheShiftStarts) {
+    const std::string club = GolferFileBytes(NumberedClub(20, 5));
+    const std::size_t inRecord8 = 7 * 301 + 100;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string finding;  // "" for none
+    } cases[] = {
+        {"a line-end conversion", WithLineEndsConverted(club),
+         "Scores.Ran: from record 5 (G05) on, the records are shifted by a line-end conversion: "
+         "a CR was put before each of 16 LFs, as a text-mode transfer does, so Fairlow shows "
+         "records 5 to 20 wrongly; no day's copy in Backups holds the club unshifted"},
+        {"three bytes put in", std::string(club).insert(inRecord8, "abc"),
+         "Scores.Ran: from record 8 (G08) on, the records are shifted: 3 bytes were put in in "
+         "that record or the one before it, so Fairlow shows records 8 to 20 wrongly; no day's "
+         "copy in Backups holds the club unshifted"},
+        {"five bytes lost", std::string(club).erase(inRecord8, 5),
+         "Scores.Ran: from record 8 (G08) on, the records are shifted: 5 bytes were lost in that "
+         "record or the one before it, so Fairlow shows records 8 to 19 wrongly; no day's "
+         "copy in Backups holds the club unshifted"},
+        {"one byte lost in the last record", club.substr(0, club.size() - 1),
+         "record 20: the last 300 bytes of Scores.Ran are a record cut short, holding the key "
+         "G20; Fairlow does not show that golfer and --export leaves it out; no day's copy in "
+         "Backups holds G20: add the golfer again with 1 at the main menu"},
+        {"one record's mark overwritten", std::string(club).replace(6 * 301 + 60, 1, "X"), ""},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        AppendBytes(s, "Scores.Ran", c.bytes);
+        const Output result = RunMode(ProgramMode::Check, ".");
+        const std::vector<std::string> lines = Lines(result.out);
+        ASSERT_FALSE(lines.empty()) << c.what;
+        EXPECT_EQ(
+            std::vector<std::string>(lines.begin(), lines.end() - 1),
+            c.finding.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.finding})
+            << c.what;
+        EXPECT_EQ(result.status, c.finding.empty() ? 0 : 1) << c.what;
+    }
+}
+
+// The next step names the newest day's copy that holds what the damage took.
+TEST(FileCheckShifts, TheNextStepNamesTheNewestCopyThatHoldsTheClubBeforeTheDamage) {
+    const std::string club = GolferFileBytes(NumberedClub(8));
+    const std::string without8 = club.substr(0, 7 * 301);
+    struct Case {
+        const char* what;
+        std::string now;
+        std::string copy17, copy18;  // Backups/Scores-2024-06-17.Ran and -18
+        std::string finding;
+    } cases[] = {
+        {"the newest copy lacks the golfer", club.substr(0, club.size() - 200), club, without8,
+         "record 8: the last 101 bytes of Scores.Ran are a record cut short, holding the key G08; "
+         "Fairlow does not show that golfer and --export leaves it out; "
+         "Backups/Scores-2024-06-17.Ran holds G08 whole (the club before the first change of "
+         "2024-06-17): restore it as the guide says"},
+        {"the newest copy is shifted too", std::string(club).insert(400, "\x01\x02"), club,
+         std::string(club).insert(400, "\x01\x02"),
+         "Scores.Ran: from record 2 (G02) on, the records are shifted: 2 bytes were put in in "
+         "that record or the one before it, so Fairlow shows records 2 to 8 wrongly; "
+         "Backups/Scores-2024-06-17.Ran holds the club unshifted (the club before the first "
+         "change of 2024-06-17): restore it as the guide says"},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        AppendBytes(s, "Scores.Ran", c.now);
+        std::filesystem::create_directory(s.Dir() / "Backups");
+        AppendBytes(s, "Backups/Scores-2024-06-17.Ran", c.copy17);
+        AppendBytes(s, "Backups/Scores-2024-06-18.Ran", c.copy18);
+        const Output result = RunMode(ProgramMode::Check, ".");
+        const std::vector<std::string> lines = Lines(result.out);
+        ASSERT_EQ(lines.size(), 2u) << result.out;
+        EXPECT_EQ(lines[0], c.finding) << c.what;
+    }
+}
+
+TEST(FileCheckDuplicates, EachKeyIsOneLineWithItsRecordsAndALongListIsCut) {
+    Session s;
+    std::vector<GolferRecord> club;
+    for (int n = 1; n <= 4512; ++n)
+        club.push_back(MakeGolfer("K" + std::to_string(n)));
+    for (const int n : {9, 10, 4512})
+        SetField(club[static_cast<std::size_t>(n - 1)].KeyName, "SMITHJ");
+    for (int n = 100; n < 125; ++n)
+        SetField(club[static_cast<std::size_t>(n - 1)].KeyName, "SAME");
+    s.WriteGolfers(club);
+    const Output result = RunMode(ProgramMode::Check, ".");
+    EXPECT_EQ(result.out,
+              "key SAME: records 100, 101, 102, 103, 104, 105, 106, 107, 108, 109 and 15 more "
+              "(25 records); Fairlow finds only one of them by its key: rename all but one with R "
+              "in the browse screen\n"
+              "key SMITHJ: records 9, 10, 4,512 (3 records); Fairlow finds only one of them by its "
+              "key: rename all but one with R in the browse screen\n"
+              "Scores.Ran: 4,512 golfers, 0 marked, 2 findings\n");
+    EXPECT_EQ(result.status, 1);
+}
+
+TEST(FileCheckDuplicates, LinesAboutSingleRecordsStopAfterAHundredWithACount) {
+    Session s;
+    std::vector<GolferRecord> club = NumberedClub(60);
+    for (GolferRecord& golfer : club)
+        SetField(golfer.TotalScores, "x");  // and a control byte in each first name
+    for (GolferRecord& golfer : club)
+        SetField(golfer.FirstName, "A\tB");
+    s.WriteGolfers(club);
+    const std::vector<std::string> lines = Lines(RunMode(ProgramMode::Check, ".").out);
+    ASSERT_EQ(lines.size(), 102u);
+    EXPECT_EQ(lines[99].substr(0, 19), "record 50 G50: cont");
+    EXPECT_EQ(lines[100], "... and 20 more findings about single records, not listed");
+    EXPECT_EQ(lines[101], "Scores.Ran: 60 golfers, 0 marked, 101 findings");
+}
+
+// A FIFO would hold a reader until some writer came, a device would give bytes for ever: the
+// check and the export refuse both at once, and name what is in the file's place.
+TEST(FileCheckKinds, AGolferFileThatIsNoPlainFileIsRefusedWithoutWaiting) {
+    const struct {
+        const char* what;
+        void (*make)(const std::filesystem::path&);
+        const char* kind;
+    } cases[] = {
+        {"a FIFO", [](const std::filesystem::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
+         "a named pipe (FIFO)"},
+        {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
+         "a folder"},
+        {"a device",
+         [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         "a character device"},
+    };
+    for (const auto& c : cases) {
+        for (const ProgramMode mode : {ProgramMode::Check, ProgramMode::Export}) {
+            Session s;
+            c.make(s.Dir() / "Scores.Ran");
+            const Output result = RunMode(mode, ".");
+            EXPECT_EQ(result.status, 2) << c.what;
+            EXPECT_EQ(result.out, "") << c.what;
+            EXPECT_EQ(result.err, std::string("fairlow: cannot read Scores.Ran: it is ") + c.kind +
+                                      ", not a golfer file; nothing was read\n")
+                << c.what;
+        }
+    }
+}
+
+TEST(FileCheckKinds, ALogOrACopiesFolderOfTheWrongKindIsAFinding) {
+    const std::string moveIt = "; move it out of the club's folder";
+    const struct {
+        const char* what;
+        void (*make)(const std::filesystem::path&);
+        std::string finding;
+    } cases[] = {
+        {"a log that is a folder",
+         [](const std::filesystem::path& d) {
+             std::filesystem::create_directory(d / "DELETED.seq");
+         },
+         "DELETED.seq is a folder, not the log of removed golfers, so a purge cannot add to it" +
+             moveIt},
+        {"a log that is a FIFO",
+         [](const std::filesystem::path& d) {
+             ASSERT_EQ(mkfifo((d / "DELETED.seq").c_str(), 0644), 0);
+         },
+         "DELETED.seq is a named pipe (FIFO), not the log of removed golfers, so a purge cannot "
+         "add to it" +
+             moveIt},
+        {"a copies folder that is a FIFO",
+         [](const std::filesystem::path& d) {
+             ASSERT_EQ(mkfifo((d / "Backups").c_str(), 0644), 0);
+         },
+         "Backups is a named pipe (FIFO), not the folder of the day's copies, so no copy can be "
+         "made" +
+             moveIt},
+    };
+    for (const auto& c : cases) {
+        Session s;
+        s.WriteGolfers(SmallClub());
+        c.make(s.Dir());
+        const Output result = RunMode(ProgramMode::Check, ".");
+        EXPECT_EQ(result.out, c.finding + "\nScores.Ran: 3 golfers, 1 marked, 1 finding\n")
+            << c.what;
+        EXPECT_EQ(result.status, 1) << c.what;
     }
 }
 

@@ -348,6 +348,21 @@ bool WholeAtOffset(int fd, long long fileSize, long long offset, int want) {
     return read >= 2;
 }
 
+// Bytes put in or lost among the rounds of a record garble only the rounds after them, so the
+// record before the first broken one is where the shift starts when its rounds are garbled.
+void StartInRecordBefore(int fd, Shift& shift) {
+    std::array<std::uint8_t, RecordLength> bytes{};
+    const long before = shift.from - 1;
+    if (before < 1 || TryPreadAll(fd, bytes.data(), bytes.size(),
+                                  static_cast<off_t>(before - 1) * RecordLength) != 0)
+        return;
+    const GolferRecord golfer = DecodeRecord(bytes.data());
+    if (RecordFindings(before, golfer).empty())
+        return;
+    shift.from = before;
+    shift.key = KeyText(golfer.KeyName);
+}
+
 std::optional<Shift> FindShift(int fd, const FileShape& shape) {
     const long long fileSize = shape.size;
     const bool tail = fileSize % RecordLength != 0;
@@ -378,6 +393,7 @@ std::optional<Shift> FindShift(int fd, const FileShape& shape) {
                 shift.key = KeyText(DecodeRecord(record.data()).KeyName);
             shift.from = shape.firstBroken;
             shift.bytes = bytes;
+            StartInRecordBefore(fd, shift);
             return shift;
         }
     }
@@ -593,11 +609,12 @@ std::string ShiftLine(const Shift& shift, long records, SafetyCopies& copies) {
         line += " by a line-end conversion: a CR was put before each of " +
                 Plural(shift.pairs, "LF", "LFs") + ", as a text-mode transfer does";
     } else {
-        line += " by " + Plural(shift.bytes < 0 ? -shift.bytes : shift.bytes, "byte", "bytes") +
-                (shift.bytes < 0 ? " lost" : " put in") + " in or just before it";
+        line += ": " +
+                Plural(shift.bytes < 0 ? -shift.bytes : shift.bytes, "byte was", "bytes were") +
+                (shift.bytes < 0 ? " lost" : " put in") + " in that record or the one before it";
     }
     line += ", so Fairlow shows records " + Counted(shift.from) + " to " + Counted(records) +
-            " as garbage; ";
+            " wrongly; ";
     return line + CopyAdvice(NewestSoundCopy(copies, nullptr), "the club unshifted");
 }
 
@@ -689,8 +706,9 @@ void FindGolferFileDamage(RecordReader& reader, const std::string& directory, Cl
     SafetyCopies copies = ListSafetyCopies(directory);
     check.findings.insert(check.findings.end(), facts.findings.begin(), facts.findings.end());
     if (facts.unlisted > 0) {
-        check.findings.push_back("... and " + Plural(facts.unlisted, "finding", "findings") +
-                                 " more about single records, not listed");
+        check.findings.push_back("... and " + Counted(facts.unlisted) + " more " +
+                                 (facts.unlisted == 1 ? "finding" : "findings") +
+                                 " about single records, not listed");
     }
     for (std::string& line : DuplicateKeys(facts.keys))
         check.findings.push_back(std::move(line));
