@@ -193,19 +193,24 @@ std::vector<std::string> RecordFindings(long number, const GolferRecord& golfer)
 // (a shifted file) fail this at once; a record damaged in one field fails it too, but then the
 // records after it pass.
 bool RecordLooksWhole(const std::uint8_t* bytes) {
-    for (int i = 0; i < 20; ++i) {
+    constexpr FieldPlace<RecordField> key = PlaceOf(RecordField::KeyName);
+    constexpr FieldPlace<RecordField> count = PlaceOf(RecordField::TotalScores);
+    constexpr FieldPlace<RecordField> handicap = PlaceOf(RecordField::Handicap);
+    constexpr FieldPlace<RecordField> mark = PlaceOf(RecordField::Mark);
+    for (int i = key.offset; i < key.offset + key.width; ++i) {
         if (PrintsAsBlank(bytes[i]))
             return false;
     }
-    if (bytes[60] != ' ' && bytes[60] != '*')
+    if (bytes[mark.offset] != ' ' && bytes[mark.offset] != '*')
         return false;
-    for (int i = 53; i < 56; ++i) {
-        if (std::strchr(" +-.0123456789", bytes[i]) == nullptr || bytes[i] == 0)
+    for (int i = count.offset; i < count.offset + count.width; ++i) {
+        if (bytes[i] == 0 || std::strchr(" +-.0123456789", bytes[i]) == nullptr)
             return false;
     }
-    float handicap = 0;
-    std::memcpy(&handicap, bytes + 56, sizeof handicap);
-    return std::isfinite(handicap) && std::fabs(handicap) < 1000.0f;
+    float value = 0;
+    static_assert(handicap.width == sizeof value);
+    std::memcpy(&value, bytes + handicap.offset, sizeof value);
+    return std::isfinite(value) && std::fabs(value) < 1000.0f;
 }
 
 // ---- the golfer file, read in blocks ----
