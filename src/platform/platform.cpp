@@ -30,6 +30,27 @@ std::string PollChoiceKey() {
     return PollKeyFor(true);
 }
 
+namespace {
+
+std::int64_t CoarseMonotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+bool KeyLookDue(KeyLookPace& pace) {
+    if (Platform.scripted || Platform.stopRequested)
+        return true;
+    const std::int64_t now = CoarseMonotonicMs();
+    if (pace.looked && now - pace.lastLookMs < KeyLookEveryMs && !TerminalHoldsKeyBytes())
+        return false;
+    pace.looked = true;
+    pace.lastLookMs = now;
+    return true;
+}
+
 void WaitForKeyOrNextSecond() {
     WaitForKeyOrNextSecond(ReadClock());
 }

@@ -53,6 +53,26 @@ std::string PollKey();
 std::string PollChoiceKey();
 // A key the PC keyboard has no code for; no menu takes it.
 inline const std::string UnknownKey = std::string("\0\0", 2);
+
+// A long job that looks at the keyboard between its steps (the club list, for Esc) looks only
+// every few milliseconds, when a look is due: a look costs a system call, a step a fraction of a
+// microsecond, and a person's key is no later for it. The pace is kept on the coarse monotonic
+// clock, which is read without a system call. A scripted run looks at every step, so each
+// look takes the next key of the script.
+struct KeyLookPace {
+    bool looked = false;          // false until the first look, which is always due
+    std::int64_t lastLookMs = 0;  // when the last look was made, on the coarse clock
+};
+// The coarse clock moves in ticks of the kernel's timer (4 ms at 250 Hz), so looks come every
+// 8 ms and never more than 12 ms apart: a key typed is seen within that, and an Esc ends the job
+// well within its Esc delay and 20 ms.
+inline constexpr int KeyLookEveryMs = 5;
+// True when the job should look now: before its first step, once the coarse clock has moved on
+// KeyLookEveryMs since the last look, while the terminal's key decoder holds bytes it decides
+// at the end of its Esc delay (so an Esc is taken as soon as the decoder has it), and once a
+// stop is asked for.
+bool KeyLookDue(KeyLookPace& pace);
+
 // Sleeps until a key may be waiting or the second of `shown` (the reading the screen shows) has
 // ended, whichever is first. The screen is brought up to date on the terminal first. Never
 // busy-waits.
@@ -73,6 +93,8 @@ std::string ExtendedKey(std::uint8_t scanCode);
 // The live terminal's part (terminal.cpp); each does nothing when no terminal was started.
 // The next key the terminal has sent, or "" when none is waiting; `choosing` as PollChoiceKey.
 std::string TerminalPollKey(bool choosing);
+// True while the key decoder holds bytes it can decide only later (the start of a sequence).
+bool TerminalHoldsKeyBytes();
 // Sleeps until input arrives or the second of `shown` has ended.
 void TerminalWaitForInput(const ClockReading& shown);
 void TerminalPresent();

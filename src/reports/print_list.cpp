@@ -223,6 +223,7 @@ void PrintList(GolferRecord& record) {
     Memo<std::string> pictures;
     const long count = RecordCount;
     long handled = 0;  // the index position of the last golfer taken up
+    KeyLookPace look;
     for (long i = 1; i <= count; ++i) {
         // Each golfer is taken through its own index entry rather than searched by key, so a
         // file holding one key name twice still lists every golfer once.
@@ -232,7 +233,7 @@ void PrintList(GolferRecord& record) {
         if (i + PrefetchDistance <= count)
             __builtin_prefetch(&golfers[ListedIndex(i + PrefetchDistance, golfers)]);
         handled = i;
-        // Filled before the Esc poll, so that after Esc, too, the working texts belong to the
+        // Filled before the look for Esc, so that after Esc, too, the working texts belong to the
         // golfer last taken up.
         WorkLastName = TrimmedField(golfer.lastName);
         WorkFirstName = TrimmedField(golfer.firstName);
@@ -243,7 +244,9 @@ void PrintList(GolferRecord& record) {
             CenterText(14, "Press <Esc> to quit printing");
             PresentScreen();
         }
-        if (PollKey() == KeyEsc)
+        // A key waiting is seen before the next golfer's line at the pace a person types: the
+        // keyboard is looked at every few milliseconds, not after every golfer.
+        if (KeyLookDue(look) && PollKey() == KeyEsc)
             break;
         PrintGolferLine(WorkLastName, WorkFirstName, WorkDate, golfer.roundCount,
                         pictures.Get(std::bit_cast<std::uint32_t>(golfer.handicap),

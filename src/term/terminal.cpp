@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "platform/file_io.h"
 #include "platform/platform.h"
@@ -329,6 +330,14 @@ std::string TerminalPollKey(bool choosing) {
             return UnknownKey;
         return event.key;
     }
+}
+
+bool TerminalHoldsKeyBytes() {
+    // The decoder gives a time to wait exactly when it holds bytes. Only whether it does is
+    // asked, as of the far future (a wait of 0 or none), so no clock is read: the club list asks
+    // this between two golfers.
+    return Live.session.screen != nullptr &&
+           KeyDecoderWaitMs(Live.keys, std::numeric_limits<std::int64_t>::max()) >= 0;
 }
 
 void TerminalWaitForInput(const ClockReading& shown) {
