@@ -19,6 +19,7 @@
 
 #include "harness.h"
 #include "reports/purge_files.h"
+#include "store/data_file.h"
 #include "store/golfer_record.h"
 #include "store/key_index.h"
 #include "store/score_history.h"
@@ -303,6 +304,61 @@ TEST(DeleteMarked, ALinkedGolferFileIsReplacedWhereItPointsAndTheLinkStays) {
     for (const char* name : {"GolfFILT.DAT", "Scores.Bak", "Purge.Int"}) {
         EXPECT_FALSE(s.Exists(name)) << name;
         EXPECT_FALSE(s.Exists(std::string("club/") + name)) << name;
+    }
+}
+
+// The index after a purge is made from the golfers it kept: the new file is not read back, and
+// the index, the record in memory and the screen are what reading the file would have given.
+TEST(DeleteMarked, TheNewIndexComesFromTheKeptGolfersWithoutReadingTheNewFile) {
+    struct Case {
+        const char* name;
+        std::vector<GolferRecord> golfers;
+        std::string tail;  // a partial record after the golfers
+    };
+    std::vector<GolferRecord> allMarked = Club();
+    for (GolferRecord& golfer : allMarked)
+        golfer = Marked(golfer);
+    std::vector<GolferRecord> noneMarked = Club();
+    for (GolferRecord& golfer : noneMarked)
+        golfer.Mark[0] = ' ';
+    const std::vector<GolferRecord> sharedKey = {
+        MakeGolfer("SMITH", "Smith", "Ann"), Marked(MakeGolfer("SMITH", "Smith", "Cy")),
+        MakeGolfer("JONES", "Jones", "Dee"), MakeGolfer("SMITH", "Smith", "Bob")};
+    const std::vector<Case> cases = {
+        {"two of five marked", Club(), ""},
+        {"none marked", noneMarked, ""},
+        {"all marked", allMarked, ""},
+        {"a key shared", sharedKey, ""},
+        {"a partial record at the end", Club(), "torn tail"},
+        {"no golfers", {}, ""},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        s.WriteGolfers(c.golfers);
+        WriteFile("Scores.Ran", s.FileBytes("Scores.Ran") + c.tail);
+        s.Keys({Any, "6", Enter});
+        const long readsBefore = DataFileReadCount();
+        s.Run();
+        // The start-up's index and the purge's one read of the club, nothing after.
+        const long golfers = static_cast<long>(c.golfers.size());
+        EXPECT_EQ(DataFileReadCount() - readsBefore, 2 * golfers) << c.name;
+        const std::vector<IndexEntry> index(KeyIndex.begin() + 1,
+                                            KeyIndex.begin() + RecordCount + 1);
+        const RecordBytes record = EncodeRecord(RecordBuffer);
+        const std::string screen = s.ScreenText();
+
+        CloseDataFile();
+        BuildKeyIndex();
+        ASSERT_EQ(RecordCount, static_cast<long>(index.size())) << c.name;
+        for (long pos = 1; pos <= RecordCount; ++pos) {
+            const IndexEntry& built = KeyIndex[static_cast<std::size_t>(pos)];
+            const IndexEntry& kept = index[static_cast<std::size_t>(pos - 1)];
+            EXPECT_EQ(kept.recordNumber, built.recordNumber) << c.name << " " << pos;
+            EXPECT_EQ(kept.keyName, built.keyName) << c.name << " " << pos;
+        }
+        EXPECT_EQ(record, EncodeRecord(RecordBuffer)) << c.name;
+        EXPECT_EQ(screen, s.ScreenText()) << c.name;
+        CloseDataFile();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "reports/delete_marked.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -60,10 +61,19 @@ const std::uint8_t* RecordOf(const std::vector<std::uint8_t>& club, const IndexE
     return club.data() + static_cast<std::size_t>(entry.recordNumber - 1) * RecordLength;
 }
 
+// What the new file holds, told by the filtering so the index need not read it back: which
+// index positions were kept (in index order they are records 1, 2, ... of the new file) and the
+// last of them.
+struct KeptGolfers {
+    std::vector<bool> positions;  // [1..RecordCount]; [0] unused
+    RecordBytes last{};
+};
+
 // Every index position is examined once and takes its own record, so a golfer whose key
 // stands twice in the file is neither dropped nor written in another's place. The club is
 // read whole in one go: the golfers are taken in key order, which is not the file's order.
-void FilterGolfers(GolferRecord& record, FilterFile& kept, DeletedLog& log) {
+void FilterGolfers(GolferRecord& record, FilterFile& kept, DeletedLog& log,
+                   KeptGolfers& keptGolfers) {
     MoveCursor(8, 20);
     WriteText(ScreenOut, "Putting 0 records in ");
     WriteText(ScreenOut, DeletedLogName);
@@ -72,6 +82,8 @@ void FilterGolfers(GolferRecord& record, FilterFile& kept, DeletedLog& log) {
     const long count = RecordCount;
     std::vector<std::uint8_t> club;
     ReadRecordBytes(1, DataFileRecordCount(), club);
+    keptGolfers.positions.assign(static_cast<std::size_t>(count) + 1, false);
+    const std::uint8_t* lastKept = nullptr;
     long dropped = 0;
     for (long i = 1; i <= count; ++i) {
         IndexPos = i;
@@ -80,6 +92,8 @@ void FilterGolfers(GolferRecord& record, FilterFile& kept, DeletedLog& log) {
         DecodeRecordHead(bytes, record);
         if (record.Mark[0] != '*') {
             PutFilterRecord(kept, bytes);
+            keptGolfers.positions[static_cast<std::size_t>(i)] = true;
+            lastKept = bytes;
         } else {
             record = DecodeRecord(bytes);
             LoadWorkFields(record);
@@ -95,12 +109,14 @@ void FilterGolfers(GolferRecord& record, FilterFile& kept, DeletedLog& log) {
             PresentScreen();
         }
     }
+    if (lastKept != nullptr)
+        std::copy(lastKept, lastKept + RecordLength, keptGolfers.last.begin());
     if (count > 0)
         WorkKey = IndexKey(count);  // the key of the last entry examined
     ShowKept(kept.records);
 }
 
-void ReplaceDataFile(GolferRecord& record) {
+void ReplaceDataFile(GolferRecord& record, KeptGolfers& keptGolfers) {
     const PurgePaths paths = PurgePathsFor(FindDataFilePlace());
     FilterFile kept;
     DeletedLog log;
@@ -112,7 +128,7 @@ void ReplaceDataFile(GolferRecord& record) {
         RemovePurgeLeftOvers(paths);
         CreateFilterFile(paths, kept);
         OpenDeletedLog(log);
-        FilterGolfers(record, kept, log);
+        FilterGolfers(record, kept, log, keptGolfers);
         FinishFilterFile(kept, DataFileTrailingBytes());
         intent = WritePurgeIntent(paths, kept, log);
         logTouched = true;
@@ -139,8 +155,9 @@ void DeleteMarked(GolferRecord& record) {
     if (!ConfirmFilter())
         return;
     TakeDailyCopy();
-    ReplaceDataFile(record);
-    BuildKeyIndex();
+    KeptGolfers keptGolfers;
+    ReplaceDataFile(record, keptGolfers);
+    IndexKeptGolfers(keptGolfers.positions, keptGolfers.last);
     CenterText(23, "Press any key to continue...");
     WaitKeyWithClock();
 }

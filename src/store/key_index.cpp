@@ -58,6 +58,63 @@ void ReportIndexBuilt() {
     WriteText(ScreenOut, "records have been sorted and indexed");
 }
 
+// Row 18 while the index is built, with the cursor as a full block right after the text as a
+// busy sign.
+void ShowIndexBuilding() {
+    CenterText(18, "Sorting by Key Name and building the index...");
+    MoveCursor(18, 63);
+    ShowCursor(true);
+    SetCursorShape(0, 13);
+    PresentScreen();
+}
+
+void ShowNoRecords() {
+    CenterText(18, "There are no records in the Scores.Ran file");
+}
+
+// The cursor's usual shape again once the index stands.
+void EndIndexReport() {
+    ShowCursor(true);
+    SetCursorShape(11, 13);
+}
+
+// Every record's (record number, key name) in file order; RecordBuffer takes the last record.
+void ReadIndexEntries() {
+    KeyIndex.reserve(static_cast<std::size_t>(RecordCount) + 1);
+    std::vector<std::uint8_t> block;
+    for (long first = 1; first <= RecordCount; first += RecordsPerRead) {
+        const long count = std::min(RecordsPerRead, RecordCount - first + 1);
+        ReadRecordBytes(first, count, block);
+        for (long i = 0; i < count; ++i) {
+            IndexEntry entry;
+            entry.recordNumber = first + i;
+            std::memcpy(entry.keyName.data(), block.data() + i * RecordLength,
+                        entry.keyName.size());
+            KeyIndex.push_back(entry);
+        }
+    }
+    RecordBuffer = DecodeRecord(block.data() + (block.size() - RecordLength));
+}
+
+// Takes the dropped entries out of the index in place, so no second index is ever held, and
+// numbers the kept ones as the new file does; returns how many were kept.
+long KeepIndexEntries(const std::vector<bool>& keptPositions) {
+    long kept = 0;
+    for (long pos = 1; pos <= RecordCount; ++pos) {
+        if (!keptPositions[static_cast<std::size_t>(pos)])
+            continue;
+        ++kept;
+        IndexEntry& entry = KeyIndex[static_cast<std::size_t>(kept)];
+        entry.keyName = KeyIndex[static_cast<std::size_t>(pos)].keyName;
+        entry.recordNumber = kept;
+    }
+    return kept;
+}
+
+long CountKept(const std::vector<bool>& keptPositions) {
+    return static_cast<long>(std::count(keptPositions.begin(), keptPositions.end(), true));
+}
+
 }  // namespace
 
 void BuildKeyIndex() {
@@ -65,32 +122,36 @@ void BuildKeyIndex() {
     RecordCount = DataFileRecordCount();
     KeyIndex.assign(1, IndexEntry{});
     if (RecordCount == 0) {
-        CenterText(18, "There are no records in the Scores.Ran file");
+        ShowNoRecords();
     } else {
-        CenterText(18, "Sorting by Key Name and building the index...");
-        MoveCursor(18, 63);
-        ShowCursor(true);
-        SetCursorShape(0, 13);
-        PresentScreen();
-        KeyIndex.reserve(static_cast<std::size_t>(RecordCount) + 1);
-        std::vector<std::uint8_t> block;
-        for (long first = 1; first <= RecordCount; first += RecordsPerRead) {
-            const long count = std::min(RecordsPerRead, RecordCount - first + 1);
-            ReadRecordBytes(first, count, block);
-            for (long i = 0; i < count; ++i) {
-                IndexEntry entry;
-                entry.recordNumber = first + i;
-                std::memcpy(entry.keyName.data(), block.data() + i * RecordLength,
-                            entry.keyName.size());
-                KeyIndex.push_back(entry);
-            }
-        }
-        RecordBuffer = DecodeRecord(block.data() + (block.size() - RecordLength));
+        ShowIndexBuilding();
+        ReadIndexEntries();
         SortKeyIndex();
         ReportIndexBuilt();
     }
-    ShowCursor(true);
-    SetCursorShape(11, 13);
+    EndIndexReport();
+}
+
+void IndexKeptGolfers(const std::vector<bool>& keptPositions, const RecordBytes& lastKept) {
+    OpenDataFile();
+    // The file's length is the one thing read of it: it must hold exactly the kept golfers.
+    if (keptPositions.size() != static_cast<std::size_t>(RecordCount) + 1 ||
+        DataFileRecordCount() != CountKept(keptPositions)) {
+        BuildKeyIndex();
+        return;
+    }
+    if (DataFileRecordCount() == 0) {
+        RecordCount = 0;
+        KeyIndex.assign(1, IndexEntry{});
+        ShowNoRecords();
+    } else {
+        ShowIndexBuilding();
+        RecordCount = KeepIndexEntries(keptPositions);
+        SortKeyIndex();  // the kept entries are in order already: this only checks it
+        RecordBuffer = DecodeRecord(lastKept.data());
+        ReportIndexBuilt();
+    }
+    EndIndexReport();
 }
 
 void SortKeyIndex() {

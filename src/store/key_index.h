@@ -31,6 +31,13 @@ void ResetKeyIndex();
 // Opens the data file, reads every record once, fills and sorts the index, reports on row 18.
 // RecordBuffer holds the file's last record afterwards.
 void BuildKeyIndex();
+// The index of the golfer file a purge has just written, made without reading it: the new file
+// holds the golfers of the index positions marked kept (keptPositions[pos], pos 1..RecordCount)
+// as records 1, 2, ... in index order, and lastKept is its last record. The kept entries stay
+// in their order and take their new record numbers; the file is opened and only its length
+// looked at, and when that does not tell the same count the index is built from the file after
+// all. Reports on row 18 and leaves RecordBuffer as BuildKeyIndex does.
+void IndexKeptGolfers(const std::vector<bool>& keptPositions, const RecordBytes& lastKept);
 // Sorts positions 1..RecordCount. Entries with equal keys keep their order.
 void SortKeyIndex();
 // Adds (recordNumber, key) as position RecordCount + 1, raises RecordCount, and sorts.
