@@ -197,7 +197,11 @@ const ::testing::Environment* const releaseAtEnd =
 
 void ExpectSheets(const std::vector<PdfSheet>& sheets,
                   const std::vector<std::vector<std::string>>& expected, const PaperSize& paper) {
-    const TypeLayout type = LayoutFor(paper);
+    // The type of a job is sized for its fullest sheet.
+    int longest = SheetLineCapacity;
+    for (const std::vector<std::string>& lines : expected)
+        longest = std::max(longest, static_cast<int>(lines.size()));
+    const TypeLayout type = LayoutFor(paper, longest);
     ASSERT_EQ(sheets.size(), expected.size());
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         EXPECT_NEAR(sheets[i].width, paper.width, 0.01);

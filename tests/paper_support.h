@@ -41,7 +41,7 @@ std::string SheetDifference(const PdfSheet& sheet, const std::vector<std::string
                             double advance, double pitch);
 
 // The sheets of a PDF against the printer lines: each sheet its own lines, at their lines and
-// columns, on the paper given, inside its printable area.
+// columns, on the paper given, inside its printable area, in the type sized for the fullest.
 void ExpectSheets(const std::vector<PdfSheet>& sheets,
                   const std::vector<std::vector<std::string>>& expected, const PaperSize& paper);
 

@@ -56,10 +56,15 @@ TEST(PdfSheets, ASheetEndsAtEachPageEndOrElseEvery66Lines) {
         {"exactly 66 lines", page66, {}, {66}},
         {"a 67-line page stays on its sheet", page67 + Lines(1, 3), {page67.size()}, {67, 3}},
         {"a job ending at a page end has no empty sheet", page66, {page66.size()}, {66}},
-        {"a page past 72 lines goes on to another sheet",
-         Lines(1, 75),
-         {Lines(1, 75).size()},
-         {72, 3}},
+        {"a 75-line page stays on its sheet", Lines(1, 75), {Lines(1, 75).size()}, {75}},
+        {"a page of 126 lines, every golfer line wrapped, stays on its sheet",
+         Lines(1, 126),
+         {Lines(1, 126).size()},
+         {126}},
+        {"a page past 126 lines goes on to another sheet",
+         Lines(1, 130),
+         {Lines(1, 130).size()},
+         {126, 4}},
         {"two pages and the tail",
          page66 + page67 + Lines(1, 10),
          {page66.size(), page66.size() + page67.size()},
@@ -85,22 +90,52 @@ TEST(PdfSheets, PrinterLinesLoseTheirLineEndsAndKeepEveryOtherByte) {
     EXPECT_TRUE(SheetsOfStream("").empty());
 }
 
-TEST(PdfSheets, TypeFits72LinesOf80ColumnsOnThePaper) {
+TEST(PdfSheets, TypeFitsTheLinesOf80ColumnsOnThePaper) {
     const PaperSize letter{612, 792, 18, 18, 18, 18};
     const PaperSize wideMargins{595.28, 841.89, 72, 72, 36, 36};
-    for (const PaperSize& paper : {A4Paper(), letter, wideMargins}) {
-        const TypeLayout type = LayoutFor(paper);
-        const double width = paper.width - paper.left - paper.right;
-        const double height = paper.height - paper.top - paper.bottom;
-        EXPECT_LE(80 * type.advance, width + 1e-9);
-        EXPECT_LE(72 * type.pitch, height + 1e-9);
-        // The type is as large as the tighter of the two allows: no smaller than needed.
-        EXPECT_TRUE(std::abs(80 * type.advance - width) < 1e-6 ||
-                    std::abs(type.size * 1.1641 - type.pitch) < 0.01)
-            << "size " << type.size << " pitch " << type.pitch;
-        EXPECT_GT(type.size, 8.5);
-        // DejaVu Sans Mono: every column 0.602 of the type size.
-        EXPECT_NEAR(type.advance / type.size, 1233.0 / 2048.0, 1e-4);
+    struct Case {
+        int lines;
+        double smallestSize;  // on the tightest of the papers
+    } cases[] = {{72, 8.5}, {100, 6.4}, {LongestSheetLines, 5.0}};
+    for (const Case& c : cases) {
+        for (const PaperSize& paper : {A4Paper(), letter, wideMargins}) {
+            const TypeLayout type = LayoutFor(paper, c.lines);
+            const double width = paper.width - paper.left - paper.right;
+            const double height = paper.height - paper.top - paper.bottom;
+            EXPECT_LE(80 * type.advance, width + 1e-9);
+            EXPECT_LE(c.lines * type.pitch, height + 1e-9) << c.lines;
+            // The type is as large as the tighter of the two allows: no smaller than needed.
+            EXPECT_TRUE(std::abs(80 * type.advance - width) < 1e-6 ||
+                        std::abs(type.size * 1.1641 - type.pitch) < 0.01)
+                << "size " << type.size << " pitch " << type.pitch;
+            EXPECT_GT(type.size, c.smallestSize) << c.lines;
+            // DejaVu Sans Mono: every column 0.602 of the type size.
+            EXPECT_NEAR(type.advance / type.size, 1233.0 / 2048.0, 1e-4);
+        }
+    }
+}
+
+// cairo's page groups are blanked wherever cairo's pieces of the file happen to cut them, and
+// every other byte stays where it was.
+TEST(PdfSheets, PageGroupsAreBlankedInPlaceAcrossEveryCut) {
+    const std::string group =
+        "   /Group <<\n      /Type /Group\n      /S /Transparency\n      /I true\n"
+        "      /CS /DeviceRGB\n   >>\n";
+    const std::string pdf = "<< /Type /Page\n" + group + "   /Resources 5 0 R\n>>\n" +
+                            "<< /Type /Page\n" + group + ">>\n";
+    std::string expected = pdf;
+    for (std::size_t at = expected.find(group); at != std::string::npos;
+         at = expected.find(group, at))
+        expected.replace(at, group.size(), group.size(), ' ');
+    for (std::size_t cut = 0; cut <= pdf.size(); ++cut) {
+        // As the file sink does it: what is final goes out, the rest waits for more bytes.
+        std::string pending = pdf.substr(0, cut);
+        const std::size_t ready = BlankPageGroups(pending);
+        std::string written = pending.substr(0, ready);
+        pending = pending.substr(ready) + pdf.substr(cut);
+        BlankPageGroups(pending);
+        written += pending;
+        ASSERT_EQ(written, expected) << "cut at " << cut;
     }
 }
 
@@ -171,6 +206,44 @@ TEST_F(PdfFolder, TheClubListOf110GolfersIsThreeSheetsOfItsPages) {
     ASSERT_EQ(sheets.size(), 3u);
     // Golfer 50 in key order, the second on the second sheet.
     EXPECT_EQ(WordsOf(sheets[1].layout.at(1)).at(0), "Müller");
+}
+
+// Seven double-barrelled names of 14 characters each print their handicap on a line of its
+// own: the first page of 50 golfers is 73 lines, and stays one sheet, the rest on the next.
+TEST_F(PdfFolder, APageThatLongNamesMadeLongerIsStillOneSheet) {
+    std::vector<GolferRecord> club = ClubOf(50);
+    for (int i = 0; i < 7; ++i)
+        club[static_cast<std::size_t>(i)] =
+            MakeGolfer("G" + std::to_string(1001 + i), "Smythe-Jonesan", "First", "01/01/24",
+                       {{101, 80, 70, 113}});
+    Session s;
+    s.WriteGolfers(club);
+    QueueClubList(s);
+    s.Run();
+    const std::string bytes = s.Printed();
+    const std::vector<std::string> lines = PrinterLinesOf(bytes);
+    ASSERT_EQ(lines.size(), 66u + 7u + 3u);
+    PrintJob job{ReportKind::ClubList, bytes, {bytes.find("Page #:")}};
+    job.pageEnds[0] = bytes.find("\r\n", job.pageEnds[0]) + 2 + 3 * 2;
+    Destination to({PrintWay::PdfFolder, "", folder_.string()});
+    ASSERT_TRUE(DeliverJob(job).delivered);
+    ExpectSheets(ReadPdf(Path(Files()[0])), {Slice(lines, 0, 73), Slice(lines, 73, 3)}, A4Paper());
+}
+
+// A folder that goes away after the start (a memory stick pulled out) fails the job like a
+// queue that refuses it: nothing is thrown, the job is not delivered and the answer says why.
+TEST_F(PdfFolder, AFolderThatWentAwayIsAFailedDelivery) {
+    const std::string gone = Path("stick");
+    std::filesystem::create_directory(gone);
+    Destination to({PrintWay::PdfFolder, "", gone});
+    std::string why;
+    ASSERT_TRUE(CheckPrintDestination(&why)) << why;
+    std::filesystem::remove(gone);
+    const JobDelivery answer = DeliverJob({ReportKind::FirstTee, Lines(1, 5), {}});
+    EXPECT_FALSE(answer.delivered);
+    EXPECT_EQ(answer.refusal, "cannot write PDF files in " + gone + ": File not found");
+    std::filesystem::create_directory(gone);
+    EXPECT_TRUE(DeliverJob({ReportKind::FirstTee, Lines(1, 5), {}}).delivered);
 }
 
 TEST_F(PdfFolder, ARecordIsOneSheetAndEveryCodePage437GlyphReadsBack) {

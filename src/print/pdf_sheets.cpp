@@ -162,10 +162,23 @@ bool IsBlank(char byte) {
 
 constexpr std::size_t FileWriteSize = 1 << 16;  // bytes gathered for one write to the file
 
-void WritePending(PdfSink& sink) {
-    if (sink.error == 0 && !sink.pending.empty())
-        sink.error = TryWriteAll(sink.fd, sink.pending.data(), sink.pending.size());
-    sink.pending.clear();
+// cairo's page dictionaries each carry this group, written the same way on every page.
+constexpr std::string_view PageGroup =
+    "   /Group <<\n"
+    "      /Type /Group\n"
+    "      /S /Transparency\n"
+    "      /I true\n"
+    "      /CS /DeviceRGB\n"
+    "   >>\n";
+
+// Writes what is final of the pending bytes, or all of them at the PDF's end.
+void WritePending(PdfSink& sink, bool atEnd) {
+    std::size_t ready = BlankPageGroups(sink.pending);
+    if (atEnd)
+        ready = sink.pending.size();
+    if (sink.error == 0 && ready > 0)
+        sink.error = TryWriteAll(sink.fd, sink.pending.data(), ready);
+    sink.pending.erase(0, ready);
 }
 
 cairo_status_t WriteToSink(void* closure, const unsigned char* data, unsigned int length) {
@@ -181,7 +194,7 @@ cairo_status_t WriteToSink(void* closure, const unsigned char* data, unsigned in
         return CAIRO_STATUS_NO_MEMORY;
     }
     if (sink.memory == nullptr && sink.pending.size() >= FileWriteSize)
-        WritePending(sink);
+        WritePending(sink, false);
     return sink.error == 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
@@ -217,6 +230,14 @@ void DrawLine(cairo_t* cr, const GlyphTable& glyphTable, const std::string& line
         glyphs.push_back({glyphTable[static_cast<unsigned char>(*byte)], x, baseline});
     }
     cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+}
+
+// Lines on the fullest sheet, and never fewer than a sheet is sized for.
+int LongestSheet(const std::vector<SheetLines>& sheets) {
+    std::size_t longest = SheetLineCapacity;
+    for (const SheetLines& sheet : sheets)
+        longest = std::max(longest, sheet.size());
+    return static_cast<int>(longest);
 }
 
 void DrawSheet(cairo_t* cr, const GlyphTable& glyphTable, const SheetLines& sheet,
@@ -262,7 +283,7 @@ std::vector<SheetLines> SheetsOfJob(const PrintJob& job) {
     for (const std::size_t pageEnd : job.pageEnds) {
         if (pageEnd <= pageStart || pageEnd > bytes.size())
             continue;
-        AddSheets(PrintedLines(bytes.substr(pageStart, pageEnd - pageStart)), SheetLineCapacity,
+        AddSheets(PrintedLines(bytes.substr(pageStart, pageEnd - pageStart)), LongestSheetLines,
                   sheets);
         pageStart = pageEnd;
     }
@@ -276,10 +297,10 @@ std::vector<SheetLines> SheetsOfStream(std::string_view bytes) {
     return sheets;
 }
 
-TypeLayout LayoutFor(const PaperSize& paper) {
+TypeLayout LayoutFor(const PaperSize& paper, int lines) {
     static const FontMetrics font = MeasureFont();
     const double width = paper.width - paper.left - paper.right;
-    const double pitch = (paper.height - paper.top - paper.bottom) / SheetLineCapacity;
+    const double pitch = (paper.height - paper.top - paper.bottom) / std::max(lines, 1);
     // Lines of type as tall as the font's ascent and descent never touch one another.
     const double size = std::min(width / (SheetColumnCapacity * font.advance),
                                  pitch / (font.ascent + font.descent));
@@ -288,7 +309,7 @@ TypeLayout LayoutFor(const PaperSize& paper) {
 
 int DrawPdf(const std::vector<SheetLines>& sheets, const PaperSize& paper, const std::string& title,
             PdfSink& sink) {
-    const TypeLayout type = LayoutFor(paper);
+    const TypeLayout type = LayoutFor(paper, LongestSheet(sheets));
     cairo_surface_t* surface =
         cairo_pdf_surface_create_for_stream(WriteToSink, &sink, paper.width, paper.height);
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
@@ -313,12 +334,22 @@ int DrawPdf(const std::vector<SheetLines>& sheets, const PaperSize& paper, const
     const cairo_status_t status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
     if (sink.memory == nullptr)
-        WritePending(sink);
+        WritePending(sink, true);
+    else
+        BlankPageGroups(*sink.memory);
     if (sink.error != 0)
         return sink.error;
     if (status != CAIRO_STATUS_SUCCESS)
         throw ProgramFailure(std::string("PDF not drawn: ") + cairo_status_to_string(status));
     return 0;
+}
+
+std::size_t BlankPageGroups(std::string& bytes) {
+    for (std::size_t at = bytes.find(PageGroup); at != std::string::npos;
+         at = bytes.find(PageGroup, at + PageGroup.size()))
+        bytes.replace(at, PageGroup.size(), PageGroup.size(), ' ');
+    // The start of a group may stand at the very end, its rest still to come.
+    return bytes.size() - std::min(bytes.size(), PageGroup.size() - 1);
 }
 
 std::string ReportTitle(ReportKind report) {

@@ -83,10 +83,23 @@ void WritePdfFile(int fd, const std::string& path, const std::vector<SheetLines>
     }
 }
 
-void SaveJobInFolder(const PrintJob& job, const std::string& folder) {
-    std::string path;
-    const int fd = CreateFreshPdf(folder, job.report, &path);
-    WritePdfFile(fd, path, SheetsOfJob(job), ReportTitle(job.report));
+bool CheckPdfFolder(const std::string& folder, std::string* why);
+
+// A folder that went away since the start (a memory stick pulled out) fails the job as a
+// refusing queue does: the job is kept and the run goes on. Any other failure of the file (a
+// full disk) is the run's failure, as for every file Fairlow writes.
+JobDelivery SaveJobInFolder(const PrintJob& job, const std::string& folder) {
+    try {
+        std::string path;
+        const int fd = CreateFreshPdf(folder, job.report, &path);
+        WritePdfFile(fd, path, SheetsOfJob(job), ReportTitle(job.report));
+    } catch (const ProgramFailure&) {
+        std::string why;
+        if (!CheckPdfFolder(folder, &why))
+            return {false, why};
+        throw;
+    }
+    return {true, ""};
 }
 
 bool CheckPdfFolder(const std::string& folder, std::string* why) {
@@ -146,8 +159,7 @@ JobDelivery DeliverJob(const PrintJob& job) {
             return SendSheetsToQueue(SheetsOfJob(job), ReportTitle(job.report),
                                      PrintDestination.queue);
         case PrintWay::PdfFolder:
-            SaveJobInFolder(job, PrintDestination.pdfFolder);
-            return {true, ""};
+            return SaveJobInFolder(job, PrintDestination.pdfFolder);
         case PrintWay::PrinterFile:
             break;
     }
