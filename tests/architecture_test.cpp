@@ -163,6 +163,37 @@ TEST(Architecture, EveryVariableIsInTheStateTableWithWhatResetsIt) {
     }
 }
 
+// A path such as `ui/printer.h`, `print/printer_output.*` or `store/key_index` in a comment, the
+// docs or the build names a file (or a module's files) under src that is there: a file moved to
+// another folder leaves no comment pointing at its old place.
+TEST(Architecture, EverySourcePathNamedIsThere) {
+    const fs::path root = FAIRLOW_SOURCE_DIR;
+    std::vector<fs::path> texts = {root / "README.md", root / "docs" / "architecture.md",
+                                   root / "CMakeLists.txt"};
+    for (const auto& entry : fs::recursive_directory_iterator(root / "src")) {
+        if (entry.is_regular_file())
+            texts.push_back(entry.path());
+    }
+    const std::regex named(
+        R"(\b(platform|text|print|ui|term|store|handicap|reports|screens|schedule|shell)/)"
+        R"(([a-z_0-9]+)(\.h|\.cpp|\.\*)?)");
+    int paths = 0;
+    for (const fs::path& text : texts) {
+        const std::string content = FileText(text);
+        for (std::sregex_iterator it(content.begin(), content.end(), named), end; it != end; ++it) {
+            const fs::path module = root / "src" / (*it)[1].str() / (*it)[2].str();
+            const std::string ending = (*it)[3];
+            const bool there =
+                ending == ".h" || ending == ".cpp"
+                    ? fs::exists(module.string() + ending)
+                    : fs::exists(module.string() + ".h") || fs::exists(module.string() + ".cpp");
+            EXPECT_TRUE(there) << fs::relative(text, root).string() << " names " << (*it)[0];
+            ++paths;
+        }
+    }
+    EXPECT_GT(paths, 100) << "no paths were found";
+}
+
 // The scanner on made-up lines, so the check above is known to see each kind of declaration.
 TEST(Architecture, TheScannerFindsVariablesAndNothingElse) {
     const std::pair<const char*, const char*> cases[] = {

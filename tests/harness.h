@@ -52,8 +52,8 @@ class Session {
 
     // Runs the program with the keys queued so far (which are used up).
     RunResult Run();
-    // Plants a file fault (ui/file_io.h) for the next Run only, counted from its start-up (the
-    // directory lock is not counted). FileCallsOfLastRun() then says how many calls it made.
+    // Plants a file fault (platform/file_io.h) for the next Run only, counted from its start-up
+    // (the directory lock is not counted). FileCallsOfLastRun() then says how many calls it made.
     Session& Faults(const FileFaultPlan& plan);
     long FileCallsOfLastRun() const { return lastFileCalls_; }
     // From now on, in this session's runs and in the test's own file calls, flushes to disk are
@@ -63,12 +63,11 @@ class Session {
     // The screen as the run left it.
     std::string Row(int row) const;   // 80 bytes, code page 437
     std::string Text(int row) const;  // trailing blanks removed
-    std::string Dump() const;
+    std::string Dump() const;         // all 25 rows, for failure messages
     // All 25 rows as UTF-8, each with trailing blanks removed and ended by a newline.
     std::string ScreenText() const;
     // The text of the cells from (row, column) on, as many as the expected text has.
-    std::string At(int row, int column,
-                   std::string_view expected) const;  // all 25 rows, for failure messages
+    std::string At(int row, int column, std::string_view expected) const;
     int CursorRow() const;
     int CursorColumn() const;
 

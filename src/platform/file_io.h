@@ -2,9 +2,15 @@
 // and a test can make any one call go wrong.
 //
 // Two levels:
-//   Try...   the core. Each returns 0 or the errno of the failure, retries EINTR, carries a
-//            short read or write on to the end, never throws and allocates nothing, so it may
-//            be called from a signal handler (the terminal's emergency restore does).
+//   Try...   the core. Each returns 0 or the errno of the failure, carries a short read or
+//            write on to the end, never throws and allocates nothing, so it may be called from
+//            a signal handler (the terminal's emergency restore does). The calls that can wait
+//            on a pipe, a device or a lock (open, read, write, ftruncate, flock) are made
+//            again when a signal interrupts them (EINTR; the handlers are installed without
+//            SA_RESTART). The others (stat, rename, link, unlink, mkdir, readlink, the
+//            flushes) do not wait on a signal on a local file system, so an EINTR from one is
+//            a failure like any other; a close is never made again, as Linux has let the
+//            descriptor go whatever close answered.
 //   the rest throwing wrappers on top: a failure ends the program through FailWithErrno with
 //            the name the secretary knows the file by ("Disk full: Scores.Ran").
 //

@@ -1,9 +1,9 @@
 // The machine underneath the screens: keyboard, clock, bell and tone, and the terminal view.
 //
-// A run is either live (a real terminal, drawn by the ncurses renderer in terminal.cpp) or
+// A run is either live (a real terminal, drawn by the ncurses renderer in term/terminal.cpp) or
 // scripted (a test: keys come from a list, the clock is fixed, nothing is drawn). The screens
 // never know which; they call the routines below. The platform owns these types and routines;
-// the live terminal's part of them is implemented in terminal.cpp, which includes this header
+// the live terminal's part of them is implemented in term/terminal.cpp, which includes this header
 // and never the other way round. A key is the one- or two-character key text:
 // one character for an ordinary key, or character 0 and the PC scan code for an extended key.
 #pragma once
@@ -90,7 +90,7 @@ void PresentScreen();
 // Key texts of the extended keys: character 0 followed by the PC scan code.
 std::string ExtendedKey(std::uint8_t scanCode);
 
-// The live terminal's part (terminal.cpp); each does nothing when no terminal was started.
+// The live terminal's part (term/terminal.cpp); each does nothing when no terminal was started.
 // The next key the terminal has sent, or "" when none is waiting; `choosing` as PollChoiceKey.
 std::string TerminalPollKey(bool choosing);
 // True while the key decoder holds bytes it can decide only later (the start of a sequence).

@@ -104,12 +104,12 @@ JobDelivery SaveJobInFolder(const PrintJob& job, const std::string& folder) {
 
 bool CheckPdfFolder(const std::string& folder, std::string* why) {
     struct stat info {};
-    int error = 0;
-    if (stat(folder.c_str(), &info) != 0)
-        error = errno;
-    else if (!S_ISDIR(info.st_mode))
+    int error = TryStat(folder.c_str(), info);
+    if (error == 0 && !S_ISDIR(info.st_mode))
         error = ENOTDIR;
-    else if (access(folder.c_str(), W_OK | X_OK) != 0)
+    // Whether this user may write there: access touches no file, so it is not one of the file
+    // layer's calls.
+    if (error == 0 && access(folder.c_str(), W_OK | X_OK) != 0)
         error = errno;
     if (error == 0)
         return true;
@@ -185,7 +185,7 @@ bool RenderPrinterFileAsPdf(const std::string& printerFile, const std::string& p
     if (!ReadWholeFile(printerFile, &bytes, &input, why))
         return false;
     struct stat output {};
-    if (stat(pdfFile.c_str(), &output) == 0 && output.st_dev == input.st_dev &&
+    if (TryStat(pdfFile.c_str(), output) == 0 && output.st_dev == input.st_dev &&
         output.st_ino == input.st_ino) {
         *why = "The PDF would overwrite the printer file: " + pdfFile;
         return false;

@@ -1,12 +1,12 @@
 // Where a finished print job goes when it is not appended to "PRINTER.PRN": a CUPS print queue,
 // or a folder of PDF files. Both take the job as a PDF that Fairlow draws itself, one sheet for
-// each page of the report (see ui/pdf_sheets.h).
+// each page of the report (see print/pdf_sheets.h).
 //
 // The way is chosen once, when Fairlow starts (--printer QUEUE or --pdf DIR, or their
 // environment variables), and checked then: a folder that cannot be written or a queue that
-// CUPS does not know is refused before anything else happens. The printer (ui/printer_output.cpp)
-// reads PrintDestination at the end of every job and hands the job to DeliverJob unless the way
-// is the printer file.
+// CUPS does not know is refused before anything else happens. The printer
+// (print/printer_output.cpp) reads PrintDestination at the end of every job and hands the job to
+// DeliverJob unless the way is the printer file.
 #pragma once
 
 #include <string>

@@ -2,7 +2,7 @@
 // screen. What a print job is, and the one line a refused job gets on the message rows, is in
 // ui/printer.h, above the toolkit; the line writer and the key reader reach the printer here.
 //
-// Where a job goes is chosen at start (ui/print_destination.h):
+// Where a job goes is chosen at start (print/print_destination.h):
 //   - by default it is appended to "PRINTER.PRN" in the data directory (created when missing).
 //     The bytes wait in memory and are written in blocks: when a block is full, whenever the
 //     program waits for a key or a typed line (so a schedule reaches a pipe or a printer

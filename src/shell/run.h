@@ -1,7 +1,7 @@
 // One whole run of Fairlow: start-up, the main menu until Esc or 7, and the ending.
 //
 // The live program (main.cpp) and the test harness both call RunFairlow; they differ only in
-// how the platform is set up beforehand (see ui/platform.h).
+// how the platform is set up beforehand (see platform/platform.h).
 #pragma once
 
 #include <string>

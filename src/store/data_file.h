@@ -6,7 +6,7 @@
 // before the call returns. An append goes where that trailing part stood, and the trailing
 // bytes are written again after the new record in the same write, so they are never lost. An
 // append that fails part way (a full disk) is cut back, so no torn record is ever left behind.
-// Failures end the program (ui/failure.h), naming the error and "Scores.Ran".
+// Failures end the program (platform/failure.h), naming the error and "Scores.Ran".
 //
 // "Scores.Ran" may be a symbolic link: the file it points to is the golfer file, and every
 // working file (the journal below, the purge's files) lives beside that file, so a rename

@@ -1,8 +1,8 @@
 // The live terminal of a run.
 //
-// ncurses draws (ui/terminal_session.h) but never reads: the keys are read here as raw bytes
+// ncurses draws (term/terminal_session.h) but never reads: the keys are read here as raw bytes
 // and decoded by Fairlow's own decoder over the terminfo entry's key strings, so a terminal's
-// replies and unknown sequences never reach the screens as keys (ui/key_decode.h). A resize is
+// replies and unknown sequences never reach the screens as keys (term/key_decode.h). A resize is
 // caught here too (SIGWINCH), since ncurses would report it only through its own key reading.
 //
 // The crash path cannot call ncurses: the bytes that give the terminal back (leave the

@@ -1,6 +1,6 @@
 // The live terminal: taking it over and giving it back, and reading its keys. Used only by a
 // live run and by the tests that drive it on a pseudo-terminal; a scripted run never calls
-// these. The keyboard, clock and screen routines it implements are declared in ui/platform.h.
+// these. The keyboard, clock and screen routines it implements are declared in platform/platform.h.
 #pragma once
 
 #include <string>

@@ -4,8 +4,8 @@
 //
 // The renderer copies the grid's changed rows into the curses window, cell by cell where the
 // cell differs from what was last sent, as the look the cell's byte has on this terminal (see
-// ui/code_set.h); ncurses then sends only the difference. ncurses never reads the keyboard: the
-// live terminal reads the bytes itself (ui/key_decode.h).
+// term/code_set.h); ncurses then sends only the difference. ncurses never reads the keyboard: the
+// live terminal reads the bytes itself (term/key_decode.h).
 #pragma once
 
 #include <array>

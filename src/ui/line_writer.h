@@ -26,7 +26,7 @@ struct LineWriter {
 };
 
 extern LineWriter ScreenOut;   // writes at the screen cursor
-extern LineWriter PrinterOut;  // writes to the printer (see ui/printer_output.h)
+extern LineWriter PrinterOut;  // writes to the printer (see print/printer_output.h)
 // The printer writer back at column 1, as the program starts.
 void ResetLineWriters();
 

@@ -7,7 +7,7 @@
 // A job that printed nothing is no job: nothing is sent anywhere.
 //
 // Where the bytes go ("PRINTER.PRN", a print queue, a PDF folder) and how they are written is
-// in ui/printer_output.h, which sits below the screen toolkit. The job's start and end are here,
+// in print/printer_output.h, which sits below the screen toolkit. The job's start and end are here,
 // above it: a job the queue refuses is appended to "PRINTER.PRN" instead, and one line on the
 // message rows says so until a key, which is not acted on.
 #pragma once
