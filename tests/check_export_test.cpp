@@ -15,6 +15,8 @@
 #include "harness.h"
 #include "reports/export_club.h"
 #include "reports/export_columns.h"
+#include "reports/export_log.h"
+#include "reports/purge_files.h"
 #include "shell/options.h"
 #include "shell/outside_terminal.h"
 #include "store/data_dir_lock.h"
@@ -723,6 +725,100 @@ TEST(Export, AnEmptyFirstFieldStillLeavesEveryColumnInPlace) {
     ASSERT_EQ(rows[1].size(), rows[0].size());
     EXPECT_EQ(rows[1][0], "");
     EXPECT_EQ(rows[1][1], "Nokey");
+}
+
+// ---- the log of removed golfers ----
+
+std::string ExpectedLogHeader() {
+    std::string header =
+        "key name,last name,first name,start date,start date as typed,rounds posted,handicap,"
+        "differentials averaged,marked";
+    for (int k = 1; k <= 20; ++k) {
+        const std::string n = std::to_string(k) + (k == 1 ? " (newest)" : "");
+        header += ",round " + n + " score,round " + n + " course rating";
+    }
+    return header + "\r\n";
+}
+
+TEST(ExportLog, NoLogIsTheHeaderAlone) {
+    Session s;
+    s.WriteGolfers(SmallClub());
+    const Output result = RunMode(ProgramMode::ExportLog, ".");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, ExpectedLogHeader());
+    EXPECT_EQ(result.err, "");
+    EXPECT_FALSE(s.Exists("DELETED.seq"));
+}
+
+// Lines as the purge writes them, and one as the description of the log gives it, each one
+// row with the export's cells.
+TEST(ExportLog, EachLogLineIsOneRowOfTheExportsCells) {
+    Session s;
+    std::vector<TestRound> six;
+    for (int k = 0; k < 6; ++k)
+        six.push_back({600 + k, 85 + k, 70.5f, 113.0f});
+    GolferRecord quoted = MakeGolfer("O'NEILJ", "O\"Neil, Jr", "J\x82r\x93me", "07/04/18", six);
+    quoted.Handicap = 14.2f;
+    quoted.Mark[0] = '*';
+    GolferRecord few = MakeGolfer("FEWR", "Few", "Ray", "Spring", {{629, 90, 71.2f, 125.0f}});
+    few.Mark[0] = '*';
+    const std::string spec =
+        "\"SMITHJ              \",\"03/01/24\",\"Smith          \",\"John      \",\"*\",14.5,"
+        "\" 3 \",85,70.5,88,71.2,90,70" +
+        [] {
+            std::string pairs;
+            for (int k = 4; k <= 20; ++k)
+                pairs += ",0,0";
+            return pairs;
+        }() +
+        "\r\n";
+    AppendBytes(s, "DELETED.seq", DeletedLine(quoted) + DeletedLine(few) + spec);
+
+    const Output result = RunMode(ProgramMode::ExportLog, ".");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    const auto rows = ReadCsv(result.out);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(result.out.substr(0, result.out.find("\r\n") + 2), ExpectedLogHeader());
+    for (const auto& row : rows)
+        EXPECT_EQ(row.size(), 49u);
+    const std::vector<std::string> first(rows[1].begin(), rows[1].begin() + 13);
+    EXPECT_EQ(first, (std::vector<std::string>{"O'NEILJ", "O\"Neil, Jr", "Jérôme", "2018-07-04",
+                                               "07/04/18", "6", "14.2", "1", "yes", "85", "70.5",
+                                               "86", "70.5"}));
+    EXPECT_EQ(rows[1][9 + 2 * 5], "90");
+    EXPECT_EQ(rows[1][9 + 2 * 6], "");  // round 7 was never entered
+    const std::vector<std::string> second(rows[2].begin(), rows[2].begin() + 13);
+    EXPECT_EQ(second, (std::vector<std::string>{"FEWR", "Few", "Ray", "Spring", "Spring", "1", "",
+                                                "0", "yes", "90", "71.2", "", ""}));
+    const std::vector<std::string> third(rows[3].begin(), rows[3].begin() + 15);
+    EXPECT_EQ(third,
+              (std::vector<std::string>{"SMITHJ", "Smith", "John", "2024-03-01", "03/01/24", "3",
+                                        "", "0", "yes", "85", "70.5", "88", "71.2", "90", "70"}));
+    EXPECT_EQ(rows[3][15], "");
+}
+
+TEST(ExportLog, ALineNotOfTheLogsFormIsLeftOutAndNamed) {
+    Session s;
+    const std::string whole = DeletedLine(MakeGolfer("KEPT", "Kept", "Kay"));
+    AppendBytes(s, "DELETED.seq",
+                whole + "OLD,Old,Al,01/02/20,5,12.3\r\n" + whole + whole.substr(0, 60));
+    const Output result = RunMode(ProgramMode::ExportLog, ".");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(ReadCsv(result.out).size(), 3u);
+    EXPECT_EQ(result.err,
+              "fairlow: DELETED.seq line 2: not a line of the log's form, left out\n"
+              "fairlow: DELETED.seq line 4: cut short (no line end), left out\n");
+}
+
+TEST(ExportLog, ALogThatIsAFolderCannotBeRead) {
+    Session s;
+    std::filesystem::create_directory(s.Dir() / "DELETED.seq");
+    const Output result = RunMode(ProgramMode::ExportLog, ".");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "fairlow: cannot read DELETED.seq: it is a folder, not the log of removed golfers\n");
 }
 
 // A club of 1,000 golfers with names that need quoting and accents, stored out of key order.

@@ -39,6 +39,13 @@ std::string GolferRow(const GolferRecord& golfer) {
 
 }  // namespace
 
+std::string CsvRow(const std::vector<std::string>& cells) {
+    std::string row;
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        AddField(row, cells[i], i == 0);
+    return row + "\r\n";
+}
+
 std::string ClubCsv(const ClubSnapshot& club) {
     std::string csv = HeaderRow();
     for (const long number : KeyOrder(club))

@@ -13,8 +13,13 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "store/club_snapshot.h"
+
+// One CSV row of the given cells, CR LF ended: a cell holding a comma, a double quote, CR or LF
+// in double quotes with its quotes doubled.
+std::string CsvRow(const std::vector<std::string>& cells);
 
 // The header row and every golfer's row, CR LF ended.
 std::string ClubCsv(const ClubSnapshot& club);

@@ -12,6 +12,7 @@
 #include "platform/failure.h"
 #include "print/print_destination.h"
 #include "reports/export_club.h"
+#include "reports/export_log.h"
 #include "store/file_check.h"
 
 #ifndef FAIRLOW_VERSION
@@ -25,6 +26,7 @@ enum OptionId : int {
     OptionVersion = 'V',
     OptionCheck = 256,  // long options without a short letter are numbered past every char
     OptionExport,
+    OptionExportLog,
     OptionPrinter,
     OptionPdf,
     OptionPdfFrom,
@@ -41,6 +43,7 @@ struct CommandLineOption {
 constexpr CommandLineOption CommandLineOptions[] = {
     {"check", OptionCheck, nullptr, "report damage in DIR's golfer file and log"},
     {"export", OptionExport, nullptr, "write every golfer of DIR as CSV on standard output"},
+    {"export-log", OptionExportLog, nullptr, "write DIR's log of removed golfers as CSV"},
     {"printer", OptionPrinter, "QUEUE", "send each printout as a PDF to a CUPS queue"},
     {"pdf", OptionPdf, "DIR", "save each printout as a PDF file in DIR"},
     {"pdf-from", OptionPdfFrom, "IN OUT", "render the printer file IN as the PDF file OUT"},
@@ -118,6 +121,12 @@ int RunExportMode(const ProgramOptions& options, std::ostream& out, std::ostream
     return RunExport(options.dataDir, options.dataDirGiven, out, err);
 }
 
+int RunExportLogMode(const ProgramOptions& options, std::ostream& out, std::ostream& err) {
+    if (!ReadableDataDirectory(options, err))
+        return ExitUnreadable;
+    return RunExportLog(options.dataDir, options.dataDirGiven, out, err);
+}
+
 // The printer file is only read; the PDF is written whole or not at all.
 int RunPdfFromMode(const ProgramOptions& options, std::ostream&, std::ostream& err) {
     std::string why;
@@ -143,6 +152,7 @@ constexpr ModeRow ModeRows[] = {
     {ProgramMode::Version, OptionVersion, true, true, RunVersionMode},
     {ProgramMode::Check, OptionCheck, false, true, RunCheckMode},
     {ProgramMode::Export, OptionExport, false, true, RunExportMode},
+    {ProgramMode::ExportLog, OptionExportLog, false, true, RunExportLogMode},
     {ProgramMode::PdfFrom, OptionPdfFrom, false, true, RunPdfFromMode},
 };
 
@@ -213,6 +223,7 @@ void ApplyOption(OptionId id, const char* argument, ModeChoice& modes, PrintChoi
         case OptionVersion:
         case OptionCheck:
         case OptionExport:
+        case OptionExportLog:
             break;
         case OptionPrinter:
             printing.printerGiven = true;

@@ -23,6 +23,7 @@ enum class ProgramMode {
     Interactive,  // the screens, in DIR
     Check,        // --check: report damage in DIR's files, change nothing
     Export,       // --export: the club as CSV on standard output, change nothing
+    ExportLog,    // --export-log: DELETED.seq as CSV on standard output, change nothing
     PdfFrom,      // --pdf-from FILE OUT.pdf: a printer file made earlier rendered as a PDF
     Help,         // --help: the usage text on standard output
     Version,      // --version: "fairlow VERSION"
