@@ -96,8 +96,17 @@ std::string OutsideLine(const std::string& name, double value, const std::string
 
 // ---- one record ----
 
+// The lines about one record are made in two parts: each check gives what follows the
+// record's label (": round 3 score 650 is ..."), and the label is put in front only when a
+// check found something, so a sound record costs no text at all.
+
+template <std::size_t N>
+std::string_view FieldView(const std::array<char, N>& field) {
+    return std::string_view(field.data(), N);
+}
+
 // One line for each field that holds control bytes, naming where they stand.
-void FindControlBytes(const std::string& label, const char* field, const std::string& text,
+void FindControlBytes(const char* field, std::string_view text,
                       std::vector<std::string>& findings) {
     std::string places;
     int count = 0;
@@ -108,7 +117,7 @@ void FindControlBytes(const std::string& label, const char* field, const std::st
         }
     }
     if (!places.empty()) {
-        findings.push_back(label + ": control bytes in the " + field +
+        findings.push_back(std::string(": control bytes in the ") + field +
                            (count == 1 ? " (character " : " (characters ") + places +
                            "), printed as blanks; type it again with R in the browse screen");
     }
@@ -117,27 +126,25 @@ void FindControlBytes(const std::string& label, const char* field, const std::st
 // The program reads the count as the number at the start of the text; a count it can trust is
 // a whole number and nothing else, or no digits at all (read as 0).
 bool TotalScoresReadsWhole(const GolferRecord& golfer) {
-    const std::optional<double> value = ParseNumberAnswer(FieldText(golfer.TotalScores));
+    const std::optional<double> value = ParseNumberAnswer(FieldView(golfer.TotalScores));
     return value && std::isfinite(*value) && *value == std::floor(*value);
 }
 
-void FindBadCount(const std::string& label, const GolferRecord& golfer,
-                  std::vector<std::string>& findings) {
+void FindBadCount(const GolferRecord& golfer, std::vector<std::string>& findings) {
     const std::string fix = "; set it with R in the browse screen (field 5)";
     if (!TotalScoresReadsWhole(golfer)) {
-        findings.push_back(label + ": rounds posted " + Quoted(FieldText(golfer.TotalScores)) +
+        findings.push_back(": rounds posted " + Quoted(FieldText(golfer.TotalScores)) +
                            " is not a whole number" + fix);
     } else if (!InRange(static_cast<double>(TotalScoresValue(golfer)), RoundsPostedRange)) {
-        findings.push_back(label + ": rounds posted " + Counted(TotalScoresValue(golfer)) +
-                           " is outside " + RangeText(RoundsPostedRange) + fix);
+        findings.push_back(": rounds posted " + Counted(TotalScoresValue(golfer)) + " is outside " +
+                           RangeText(RoundsPostedRange) + fix);
     }
 }
 
-void FindBadHandicap(const std::string& label, const GolferRecord& golfer,
-                     std::vector<std::string>& findings) {
+void FindBadHandicap(const GolferRecord& golfer, std::vector<std::string>& findings) {
     if (HandicapIsPlausible(golfer.Handicap))
         return;
-    findings.push_back(label + ": " +
+    findings.push_back(": " +
                        OutsideLine("the handicap", golfer.Handicap, RangeText(HandicapRange)) +
                        "; correct a round with C in the browse screen and save it, and Fairlow "
                        "works the handicap out again");
@@ -148,19 +155,23 @@ bool RoundIsEmpty(const RoundEntry& round) {
            round.Slope == 0.0f;
 }
 
-void FindBadRound(const std::string& label, int k, const RoundEntry& round,
-                  std::vector<std::string>& findings) {
-    if (RoundIsEmpty(round))
+bool RoundIsPlausible(const RoundEntry& round) {
+    return RoundIsEmpty(round) ||
+           (round.RoundDate >= LowestRoundDate && InRange(round.Score, ScoreRange) &&
+            InRange(round.CourseRating, CourseRatingRange) && SlopeIsPlausible(round.Slope));
+}
+
+void FindBadRound(int k, const RoundEntry& round, std::vector<std::string>& findings) {
+    if (RoundIsPlausible(round))
         return;
-    const std::string which = label + ": round " + std::to_string(k) + " ";
+    const std::string which = ": round " + std::to_string(k) + " ";
     const std::string fix = "; correct it with C in the browse screen";
     if (round.RoundDate < LowestRoundDate) {
         findings.push_back(which + "date " + std::to_string(round.RoundDate) +
                            " is below 0 (a date is the number as typed)" + fix);
     }
-    if (!InRange(round.Score, ScoreRange)) {
+    if (!InRange(round.Score, ScoreRange))
         findings.push_back(which + OutsideLine("score", round.Score, RangeText(ScoreRange)) + fix);
-    }
     if (!InRange(round.CourseRating, CourseRatingRange)) {
         findings.push_back(
             which + OutsideLine("course rating", round.CourseRating, RangeText(CourseRatingRange)) +
@@ -174,17 +185,21 @@ void FindBadRound(const std::string& label, int k, const RoundEntry& round,
 
 std::vector<std::string> RecordFindings(long number, const GolferRecord& golfer) {
     std::vector<std::string> findings;
-    const std::string label = RecordLabel(number, golfer);
-    FindBadCount(label, golfer, findings);
-    FindBadHandicap(label, golfer, findings);
+    FindBadCount(golfer, findings);
+    FindBadHandicap(golfer, findings);
     for (int k = 1; k <= RoundsPerRecord; ++k)
-        FindBadRound(label, k, Round(golfer, k), findings);
-    FindControlBytes(label, "key name", FieldText(golfer.KeyName), findings);
-    FindControlBytes(label, "start date", FieldText(golfer.StartDate), findings);
-    FindControlBytes(label, "last name", FieldText(golfer.LastName), findings);
-    FindControlBytes(label, "first name", FieldText(golfer.FirstName), findings);
-    FindControlBytes(label, "total scores", FieldText(golfer.TotalScores), findings);
-    FindControlBytes(label, "mark", FieldText(golfer.Mark), findings);
+        FindBadRound(k, Round(golfer, k), findings);
+    FindControlBytes("key name", FieldView(golfer.KeyName), findings);
+    FindControlBytes("start date", FieldView(golfer.StartDate), findings);
+    FindControlBytes("last name", FieldView(golfer.LastName), findings);
+    FindControlBytes("first name", FieldView(golfer.FirstName), findings);
+    FindControlBytes("total scores", FieldView(golfer.TotalScores), findings);
+    FindControlBytes("mark", FieldView(golfer.Mark), findings);
+    if (!findings.empty()) {
+        const std::string label = RecordLabel(number, golfer);
+        for (std::string& line : findings)
+            line.insert(0, label);
+    }
     return findings;
 }
 
@@ -265,6 +280,11 @@ struct FileShape {
     long long size = 0;        // the file's length
 };
 
+void CountCrLf(FileShape& shape, long long crOffset) {
+    if (shape.crBeforeLf++ == 0)
+        shape.firstCrLf = crOffset;
+}
+
 int ReadShape(RecordReader& reader, FileShape& shape) {
     int error = 0;
     shape.size = reader.size;
@@ -275,16 +295,17 @@ int ReadShape(RecordReader& reader, FileShape& shape) {
                 shape.firstBroken = reader.first + i;
         }
         const std::size_t length = static_cast<std::size_t>(reader.count) * RecordLength;
-        for (std::size_t at = 0; at < length; ++at) {
-            const char ch = static_cast<char>(reader.block[at]);
-            if (ch == '\n' && previous == '\r') {
-                if (shape.crBeforeLf++ == 0) {
-                    shape.firstCrLf = static_cast<long long>(reader.first - 1) * RecordLength +
-                                      static_cast<long long>(at) - 1;
-                }
-            }
-            previous = ch;
+        const auto* bytes = reinterpret_cast<const char*>(reader.block.data());
+        const long long blockStart = static_cast<long long>(reader.first - 1) * RecordLength;
+        if (previous == '\r' && length > 0 && bytes[0] == '\n')
+            CountCrLf(shape, blockStart - 1);
+        for (const char* lf = static_cast<const char*>(std::memchr(bytes, '\n', length));
+             lf != nullptr;
+             lf = static_cast<const char*>(std::memchr(lf + 1, '\n', length - (lf + 1 - bytes)))) {
+            if (lf > bytes && lf[-1] == '\r')
+                CountCrLf(shape, blockStart + (lf - 1 - bytes));
         }
+        previous = length > 0 ? bytes[length - 1] : previous;
     }
     return error;
 }
