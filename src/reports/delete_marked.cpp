@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/failure.h"
+#include "platform/large_table.h"
 #include "platform/platform.h"
 #include "reports/purge_files.h"
 #include "store/daily_copy.h"
@@ -55,7 +56,14 @@ void ShowKept(long kept) {
     EndLine(ScreenOut);
 }
 
-const std::uint8_t* RecordOf(const std::vector<std::uint8_t>& club, const IndexEntry& entry) {
+// The club read whole: as large as the file.
+using ClubBytes = std::vector<std::uint8_t, LargeTableAllocator<std::uint8_t>>;
+
+// Golfers ahead of the one examined whose records are fetched into the cache in advance: key
+// order jumps about the file.
+constexpr long PrefetchDistance = 8;
+
+const std::uint8_t* RecordOf(const ClubBytes& club, const IndexEntry& entry) {
     if (entry.recordNumber < 1 || entry.recordNumber > DataFileRecordCount())
         throw ProgramFailure("Bad record number: Scores.Ran");
     return club.data() + static_cast<std::size_t>(entry.recordNumber - 1) * RecordLength;
@@ -69,6 +77,18 @@ struct KeptGolfers {
     RecordBytes last{};
 };
 
+// Asks for the record of an index entry ahead of time; an entry out of range is left for its own
+// turn to report.
+void PrefetchRecord(const ClubBytes& club, const IndexEntry& entry) {
+    if (entry.recordNumber < 1 || entry.recordNumber > DataFileRecordCount())
+        return;
+    const std::uint8_t* record =
+        club.data() + static_cast<std::size_t>(entry.recordNumber - 1) * RecordLength;
+    for (long at = 0; at < RecordLength; at += 64)
+        __builtin_prefetch(record + at);
+    __builtin_prefetch(record + RecordLength - 1);
+}
+
 // Every index position is examined once and takes its own record, so a golfer whose key
 // stands twice in the file is neither dropped nor written in another's place. The club is
 // read whole in one go: the golfers are taken in key order, which is not the file's order.
@@ -80,14 +100,16 @@ void FilterGolfers(GolferRecord& record, FilterFile& kept, DeletedLog& log,
     EndLine(ScreenOut);
     PresentScreen();
     const long count = RecordCount;
-    std::vector<std::uint8_t> club;
-    ReadRecordBytes(1, DataFileRecordCount(), club);
+    ClubBytes club(static_cast<std::size_t>(DataFileRecordCount()) * RecordLength);
+    ReadRecordBytes(1, DataFileRecordCount(), club.data());
     keptGolfers.positions.assign(static_cast<std::size_t>(count) + 1, false);
     const std::uint8_t* lastKept = nullptr;
     long dropped = 0;
     for (long i = 1; i <= count; ++i) {
         IndexPos = i;
         const std::uint8_t* bytes = RecordOf(club, KeyIndex[static_cast<std::size_t>(i)]);
+        if (i + PrefetchDistance <= count)
+            PrefetchRecord(club, KeyIndex[static_cast<std::size_t>(i + PrefetchDistance)]);
         // The identity fields tell a kept golfer, whose bytes go over as they stand.
         DecodeRecordHead(bytes, record);
         if (record.Mark[0] != '*') {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/failure.h"
+#include "platform/large_table.h"
 #include "platform/platform.h"
 #include "store/data_file.h"
 #include "store/key_index.h"
@@ -149,6 +150,9 @@ std::uint32_t TextKey(const std::array<char, 3>& text) {
            static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[2]));
 }
 
+// The list's table: as large as a seventh of the club file.
+using ListedGolfers = std::vector<ListedGolfer, LargeTableAllocator<ListedGolfer>>;
+
 // Golfers ahead of the one printed whose values are fetched into the cache in advance.
 constexpr long PrefetchDistance = 16;
 
@@ -158,9 +162,9 @@ constexpr long RecordsPerRead = (1 << 20) / RecordLength;
 // The list's values of every golfer of the file, by record number less one. The file is read in
 // large blocks, in file order; the list then takes the golfers in key order from memory, a
 // seventh of the file's size, instead of one read per golfer.
-std::vector<ListedGolfer> ReadListedGolfers() {
+ListedGolfers ReadListedGolfers() {
     const long records = DataFileRecordCount();
-    std::vector<ListedGolfer> golfers;
+    ListedGolfers golfers;
     golfers.reserve(static_cast<std::size_t>(records));
     std::vector<std::uint8_t> block;
     Memo<long> roundCounts;
@@ -180,7 +184,7 @@ std::vector<ListedGolfer> ReadListedGolfers() {
 }
 
 // Where the golfer of index position pos stands among the list's values.
-std::size_t ListedIndex(long pos, const std::vector<ListedGolfer>& golfers) {
+std::size_t ListedIndex(long pos, const ListedGolfers& golfers) {
     const long n = KeyIndex[static_cast<std::size_t>(pos)].recordNumber;
     if (n < 1 || n > static_cast<long>(golfers.size()))
         throw ProgramFailure("Bad record number: Scores.Ran");
@@ -218,7 +222,7 @@ void PrintList(GolferRecord& record) {
     StartPrintJob(ReportKind::ClubList);
     PrintHeading(heading);
 
-    const std::vector<ListedGolfer> golfers = ReadListedGolfers();
+    const ListedGolfers golfers = ReadListedGolfers();
     ListPage page;
     Memo<std::string> pictures;
     const long count = RecordCount;

@@ -322,9 +322,13 @@ void WriteRecord(long n, const GolferRecord& record) {
 
 void ReadRecordBytes(long first, long count, std::vector<std::uint8_t>& bytes) {
     bytes.resize(static_cast<std::size_t>(count) * RecordLength);
+    ReadRecordBytes(first, count, bytes.data());
+}
+
+void ReadRecordBytes(long first, long count, std::uint8_t* bytes) {
     if (count <= 0)
         return;
-    ReadExactly(bytes.data(), bytes.size(), OffsetOf(first));
+    ReadExactly(bytes, static_cast<std::size_t>(count) * RecordLength, OffsetOf(first));
     recordsRead += count;
 }
 

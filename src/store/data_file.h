@@ -60,6 +60,8 @@ void ReadRecord(long n, GolferRecord& record);
 void WriteRecord(long n, const GolferRecord& record);
 // Reads records first..first + count - 1 as raw bytes in one read (for building the index).
 void ReadRecordBytes(long first, long count, std::vector<std::uint8_t>& bytes);
+// The same into memory of the caller's with room for count records.
+void ReadRecordBytes(long first, long count, std::uint8_t* bytes);
 // The bytes of a partial record at the end of the open file (none when its length is whole).
 const std::vector<std::uint8_t>& DataFileTrailingBytes();
 // Records read from the file so far in this run, for benchmarks and tests that count reads.

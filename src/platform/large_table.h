@@ -1,0 +1,50 @@
+// Working tables of tens or hundreds of megabytes: the club read whole by the purge, the club
+// list's table of printed values. Each is given memory of its own, asked for in huge pages where
+// the system has them (transparent huge pages, "madvise" or "always"), so a table of 300 MB
+// costs some 150 page faults rather than 75,000, and gives its memory back as quickly when it is
+// let go. Elements made without a value are left as they are, not zeroed: each table is written
+// whole before it is read, and zeroing a table as large as the club file would cost as much
+// as reading it.
+//
+//   std::vector<std::uint8_t, LargeTableAllocator<std::uint8_t>> club(bytes);
+#pragma once
+
+#include <cstddef>
+#include <new>
+#include <utility>
+
+// Memory of the given size for a table, or std::bad_alloc; small sizes come from the heap.
+void* AllocateLargeTable(std::size_t bytes);
+// Gives back what AllocateLargeTable gave, with the size it was asked for.
+void FreeLargeTable(void* table, std::size_t bytes) noexcept;
+
+template <typename T>
+struct LargeTableAllocator {
+    using value_type = T;
+
+    LargeTableAllocator() = default;
+    template <typename U>
+    LargeTableAllocator(const LargeTableAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t count) {
+        return static_cast<T*>(AllocateLargeTable(count * sizeof(T)));
+    }
+    void deallocate(T* table, std::size_t count) noexcept {
+        FreeLargeTable(table, count * sizeof(T));
+    }
+
+    // Default-initialised, not value-initialised: no zeroing of what is written next anyway.
+    template <typename U>
+    void construct(U* place) noexcept {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* place, Args&&... args) {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+
+    template <typename U>
+    bool operator==(const LargeTableAllocator<U>&) const noexcept {
+        return true;
+    }
+};
