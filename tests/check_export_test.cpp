@@ -260,14 +260,23 @@ TEST_F(FileCheck, FindsEachKindOfDamageInAFileMadeToHaveIt) {
          nullptr,
          "GolfFILT.DAT",
          "",
-         {"GolfFILT.DAT: the new golfer file of a purge that did not finish"}},
+         {"GolfFILT.DAT: the new golfer file of a deletion that stopped before its intent "
+          "record, no golfer deleted; Fairlow removes it at its next start"}},
         {"a purge's old file left over",
          0,
          nullptr,
          "Scores.Bak",
          "",
-         {"Scores.Bak: the old golfer file, under the name a purge gives it until the new one is "
-          "in place; the purge did not finish"}},
+         {"Scores.Bak: an old golfer file's second name, left by an earlier deletion; Fairlow "
+          "removes it at its next start and keeps Scores.Ran"}},
+        {"a journal that is no whole entry",
+         0,
+         nullptr,
+         "Scores.Jnl",
+         "FLJOURN2 torn",
+         {"Scores.Jnl: no whole entry (cut short while it was written, before any golfer was "
+          "changed); Fairlow throws it away at its next start"}},
+        {"an empty journal", 0, nullptr, "Scores.Jnl", "", {}},
         {"a log line cut short",
          0,
          nullptr,
@@ -369,7 +378,8 @@ TEST(CheckAndExport, ALinkedGolferFileIsCheckedWithTheWorkingFilesBesideItsTarge
     const std::string besideTarget =
         (std::filesystem::canonical(s.Dir() / "club") / "GolfFILT.DAT").string();
     EXPECT_EQ(result.out, besideTarget +
-                              ": the new golfer file of a purge that did not finish\n"
+                              ": the new golfer file of a deletion that stopped before its intent "
+                              "record, no golfer deleted; Fairlow removes it at its next start\n"
                               "Scores.Ran: 3 golfers, 1 marked, 1 finding\n");
     EXPECT_EQ(result.status, 1);
 }

@@ -20,6 +20,7 @@
 #include "harness.h"
 #include "reports/purge_files.h"
 #include "store/data_file.h"
+#include "store/file_check.h"
 #include "store/golfer_record.h"
 #include "store/key_index.h"
 #include "store/score_history.h"
@@ -432,37 +433,61 @@ TEST(DeleteMarkedConfirmation, OtherKeysAreIgnored) {
 
 // ---- Left-overs, crashes and failures ----
 
-TEST(PurgeLeftOvers, StartUpPutsRightWhatAnInterruptedPurgeLeft) {
+std::string WithoutLeadingBlanks(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? "" : text.substr(first);
+}
+
+// Without an intent record nothing but working files was touched: beside the club they go,
+// and the welcome screen says so; without "Scores.Ran" nothing proves them whole, so Fairlow
+// refuses to start in one line naming them and changes nothing.
+TEST(PurgeLeftOvers, StartUpRemovesWhatAnInterruptedPurgeLeftOrRefusesWithoutTheClub) {
     const std::string club = GolferFileBytes(Club());
     const std::string kept = GolferFileBytes(KeptOfClub());
+    const std::string notDeleted =
+        "A deletion of marked records did not finish; no golfer was deleted";
     struct Case {
         const char* what;
         std::map<std::string, std::string> before;  // name -> bytes; a missing name is absent
-        std::string scoresRan;                      // after start-up
+        std::string message;                        // row 20 of the welcome screen, or the refusal
     };
     const Case cases[] = {
         {"a stale new file beside the club",
          {{"Scores.Ran", club}, {"GolfFILT.DAT", kept.substr(0, 400)}},
-         club},
-        {"a stale backup beside the club", {{"Scores.Ran", kept}, {"Scores.Bak", club}}, kept},
-        {"all three", {{"Scores.Ran", kept}, {"Scores.Bak", club}, {"GolfFILT.DAT", "junk"}}, kept},
+         notDeleted},
+        {"a stale backup beside the club",
+         {{"Scores.Ran", kept}, {"Scores.Bak", club}},
+         "Scores.Bak, left by an earlier deletion, was removed"},
+        {"all three",
+         {{"Scores.Ran", kept}, {"Scores.Bak", club}, {"GolfFILT.DAT", "junk"}},
+         notDeleted},
         {"the club only under the backup name",
          {{"Scores.Bak", club}, {"GolfFILT.DAT", kept.substr(0, 400)}},
-         club},
-        {"the golfers only under the new file's name", {{"GolfFILT.DAT", kept}}, kept},
+         "Scores.Ran is missing and Scores.Bak and GolfFILT.DAT cannot be proven whole; Fairlow "
+         "does not start (see the guide)"},
+        {"the golfers only under the new file's name",
+         {{"GolfFILT.DAT", kept}},
+         "Scores.Ran is missing and GolfFILT.DAT cannot be proven whole; Fairlow does not start "
+         "(see the guide)"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         Session s;
         for (const auto& [name, bytes] : c.before)
             WriteFile(name, bytes);
-        s.Key(Any).Run();
-        EXPECT_EQ(s.FileBytes("Scores.Ran"), c.scoresRan) << c.what;
-        EXPECT_FALSE(s.Exists("GolfFILT.DAT")) << c.what;
-        EXPECT_FALSE(s.Exists("Scores.Bak")) << c.what;
-        const std::string count = "There are currently " +
-                                  std::to_string(c.scoresRan.size() / RecordLength) +
-                                  " records in the file ";
-        EXPECT_EQ(s.At(4, 20, count), count) << c.what;
+        const RunResult result = s.Run();  // start-up to the welcome screen
+        if (!c.before.contains("Scores.Ran")) {
+            EXPECT_EQ(result.end, RunEnd::Failed);
+            EXPECT_EQ(result.failure, c.message);
+            for (const auto& [name, bytes] : c.before)
+                EXPECT_EQ(s.FileBytes(name), bytes) << name;
+            EXPECT_FALSE(s.Exists("Scores.Ran"));
+            continue;
+        }
+        EXPECT_EQ(s.FileBytes("Scores.Ran"), c.before.at("Scores.Ran"));
+        EXPECT_FALSE(s.Exists("GolfFILT.DAT"));
+        EXPECT_FALSE(s.Exists("Scores.Bak"));
+        EXPECT_EQ(WithoutLeadingBlanks(s.Text(20)), c.message) << s.Dump();
     }
 }
 
@@ -479,11 +504,6 @@ TEST(PurgeLeftOvers, APurgeNeverAppendsToAStaleNewFile) {
     EXPECT_EQ(s.FileBytes("Scores.Ran"), GolferFileBytes(KeptOfClub()));
     EXPECT_FALSE(s.Exists("GolfFILT.DAT"));
     EXPECT_FALSE(s.Exists("Scores.Bak"));
-}
-
-std::string WithoutLeadingBlanks(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    return first == std::string::npos ? "" : text.substr(first);
 }
 
 // The working files that a settled purge, or a start-up after any crash, never leaves.
@@ -514,6 +534,8 @@ PurgeState StateOfPurge(const Session& s) {
 
 const char* const CompletedLine = "An interrupted deletion of marked records was completed";
 const char* const UndoneLine = "An interrupted deletion of marked records was undone";
+const char* const NotDeletedLine =
+    "A deletion of marked records did not finish; no golfer was deleted";
 
 TEST(PurgeCrash, AtEveryStepTheRestartFindsThePurgeDoneOrNotDoneAndSaysWhichItDid) {
     struct Case {
@@ -522,9 +544,9 @@ TEST(PurgeCrash, AtEveryStepTheRestartFindsThePurgeDoneOrNotDoneAndSaysWhichItDi
         const char* message;  // on row 20 of the welcome screen, "" for none
     };
     const Case cases[] = {
-        {FilterFileCreated, PurgeState::NotDone, ""},
-        {FilterRecordsWritten, PurgeState::NotDone, ""},
-        {FilterFileFlushed, PurgeState::NotDone, ""},
+        {FilterFileCreated, PurgeState::NotDone, NotDeletedLine},
+        {FilterRecordsWritten, PurgeState::NotDone, NotDeletedLine},
+        {FilterFileFlushed, PurgeState::NotDone, NotDeletedLine},
         {IntentWritten, PurgeState::NotDone, UndoneLine},
         {DeletedLogFlushed, PurgeState::NotDone, UndoneLine},
         {BackupLinked, PurgeState::NotDone, UndoneLine},
@@ -541,6 +563,16 @@ TEST(PurgeCrash, AtEveryStepTheRestartFindsThePurgeDoneOrNotDoneAndSaysWhichItDi
             QueuePurge(s);
         });
         ASSERT_EQ(crash.exitCode, PurgeCrashExitCode) << crash.failure;
+
+        // A copy of the folder (new inode numbers) is put right as the folder itself is.
+        {
+            Session copy;
+            CopyFolderFiles(s.Dir(), copy.Dir());
+            copy.Run();
+            EXPECT_EQ(StateOfPurge(copy), c.afterRestart) << "in the copy";
+            EXPECT_EQ(WithoutLeadingBlanks(copy.Text(20)), c.message) << copy.Dump();
+            ExpectNoWorkingFile(copy);
+        }
 
         // The restart: start-up only, up to the welcome screen's wait.
         s.Run();
@@ -668,6 +700,69 @@ TEST(PurgeCrash, ALinkedGolferFileIsPutRightBesideItsTarget) {
         EXPECT_FALSE(s.Exists("club/Purge.Int"));
         EXPECT_FALSE(s.Exists("club/GolfFILT.DAT"));
         EXPECT_FALSE(s.Exists("club/Scores.Bak"));
+    }
+}
+
+// A purge cut short, then a golfer file or log that is neither side of it (changed by hand, a
+// folder put together from different copies): nothing is changed, the welcome screen names
+// what was found, the check names it, and a new purge is refused until it is settled.
+TEST(PurgeCrash, WhatNeitherSideProvesIsLeftAsItIsNamedAndBlocksANewPurge) {
+    std::vector<GolferRecord> other = KeptOfClub();
+    other.push_back(MakeGolfer("ZANE", "Zane", "Al"));
+    struct Case {
+        const char* what;
+        PurgeStep step;
+        std::string club;  // "Scores.Ran" put in by hand after the crash
+        std::string log;   // "DELETED.seq" likewise
+        const char* found;
+    };
+    const Case cases[] = {
+        {"another golfer file", DeletedLogFlushed, GolferFileBytes(other),
+         EarlierLog + PurgeLines(), "Scores.Ran is neither the club before nor after it"},
+        {"the new club with the log of before", FilterFileRenamed, GolferFileBytes(KeptOfClub()),
+         EarlierLog, "DELETED.seq is not the log it left"},
+        {"the old club with another log", IntentWritten, GolferFileBytes(Club()), "\"OTHER\"\r\n",
+         "DELETED.seq is not the log it started from"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        s.WriteGolfers(Club());
+        WriteFile("DELETED.seq", EarlierLog);
+        const ChildEnd crash = RunInChild(s, [&] {
+            PurgeCrashAfterStep = c.step;
+            QueuePurge(s);
+        });
+        ASSERT_EQ(crash.exitCode, PurgeCrashExitCode) << crash.failure;
+        WriteFile("Scores.Ran", c.club);
+        WriteFile("DELETED.seq", c.log);
+        const std::string intent = s.FileBytes("Purge.Int");
+
+        s.Run();
+        EXPECT_EQ(WithoutLeadingBlanks(s.Text(20)),
+                  std::string("Deletion not settled: ") + c.found);
+        EXPECT_EQ(s.FileBytes("Scores.Ran"), c.club);
+        EXPECT_EQ(s.FileBytes("DELETED.seq"), c.log);
+        EXPECT_EQ(s.FileBytes("Purge.Int"), intent);
+
+        ClubCheck check;
+        std::string why;
+        ASSERT_TRUE(CheckClubFiles(".", ".", check, &why)) << why;
+        const std::vector<std::string>& findings = check.findings;
+        EXPECT_NE(std::find_if(findings.begin(), findings.end(),
+                               [&](const std::string& line) {
+                                   return line.starts_with("Purge.Int: ") &&
+                                          line.find(c.found) != std::string::npos;
+                               }),
+                  findings.end());
+
+        // The purge asked for again: refused in one line, every file as it was.
+        s.Keys({Any, "6", Enter}).Run();
+        EXPECT_EQ(WithoutLeadingBlanks(s.Text(22)),
+                  "Purge.Int is left by a deletion that is not settled; see fairlow --check");
+        EXPECT_EQ(s.FileBytes("Scores.Ran"), c.club);
+        EXPECT_EQ(s.FileBytes("DELETED.seq"), c.log);
+        EXPECT_EQ(s.FileBytes("Purge.Int"), intent);
     }
 }
 

@@ -3,7 +3,9 @@
 // full disk on a write), killing the program, or tearing a write, until it runs to its end
 // without reaching the chosen call. After each run and a restart the club and the log are the
 // operation done or not done, every golfer whole and there once, no working file is left, and a
-// failure that ended the run said so in one line naming the error and the file.
+// failure that ended the run said so in one line naming the error and the file. After a kill the
+// folder is also copied (new files, new inode numbers, as `cp -r`, tar or rsync make them) and,
+// separately, moved to another folder by copying, and the restart there must find the same.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -166,6 +168,34 @@ void ExpectRestartFindsDoneOrNotDone(Session& s, const Outcome& before, const Ou
         << s.Dump();
 }
 
+// The restart after a kill in the folder itself, in a copy of it, and in another folder the
+// files were moved to by copying (the originals removed once copied, as `mv` across disks
+// does). Each starts from the files as the kill left them.
+void ExpectEveryRestartFindsDoneOrNotDone(Session& s, const Outcome& before, const Outcome& after) {
+    Session copy;
+    Session moved;
+    CopyFolderFiles(s.Dir(), copy.Dir());
+    CopyFolderFiles(s.Dir(), moved.Dir());
+    {
+        SCOPED_TRACE("restarted in a copy of the folder");
+        std::filesystem::current_path(copy.Dir());
+        ExpectRestartFindsDoneOrNotDone(copy, before, after);
+    }
+    {
+        SCOPED_TRACE("restarted in the folder itself");
+        std::filesystem::current_path(s.Dir());
+        ExpectRestartFindsDoneOrNotDone(s, before, after);
+    }
+    {
+        SCOPED_TRACE("restarted in the folder the files were moved to");
+        for (const auto& entry : std::filesystem::directory_iterator(s.Dir()))
+            std::filesystem::remove_all(entry.path());
+        std::filesystem::current_path(moved.Dir());
+        ExpectRestartFindsDoneOrNotDone(moved, before, after);
+        std::filesystem::current_path(s.Dir());
+    }
+}
+
 class EveryFileCall : public testing::TestWithParam<Operation> {
   protected:
     // The files before and after the operation run with nothing failing.
@@ -244,7 +274,7 @@ TEST_P(EveryFileCall, AKillAtEachCallLeavesTheOperationDoneOrNotDone) {
             if (end.exitCode == 0)
                 break;
             ASSERT_EQ(end.exitCode, 128 + SIGKILL) << end.failure;
-            ExpectRestartFindsDoneOrNotDone(s, before_, after_);
+            ExpectEveryRestartFindsDoneOrNotDone(s, before_, after_);
             ASSERT_LT(call, 400) << "the operation never ran to its end";
         }
     }

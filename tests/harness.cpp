@@ -48,6 +48,15 @@ Session::~Session() {
     std::filesystem::remove_all(dir_, ignored);
 }
 
+void CopyFolderFiles(const std::filesystem::path& from, const std::filesystem::path& to) {
+    namespace fs = std::filesystem;
+    for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
+        fs::copy(entry.path(), to / entry.path().filename(),
+                 fs::copy_options::recursive | fs::copy_options::copy_symlinks |
+                     fs::copy_options::overwrite_existing);
+    }
+}
+
 Session& Session::Keys(std::initializer_list<std::string> keys) {
     pending_.insert(pending_.end(), keys.begin(), keys.end());
     return *this;

@@ -110,6 +110,10 @@ class Session {
     bool skipFlushes_ = false;
 };
 
+// The files of one folder copied into another, as `cp -r` copies them: new files (new inode
+// numbers), symbolic links copied as links, folders copied whole.
+void CopyFolderFiles(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // The bytes of a file ("" when it cannot be read).
 std::string FileText(const std::filesystem::path& path);
 

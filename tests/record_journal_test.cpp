@@ -1,11 +1,15 @@
-// The record journal: a golfer written over an old record is whole after a crash at any byte,
-// the old one or the new one, and a journal entry that is torn or not this file's is passed by.
+// The record journal: a write of a golfer cut short at any byte, or failed, is taken back, so
+// the golfer is whole and as before; in the folder where it happened or in a copy of it, and the
+// welcome screen names the golfer. A journal entry that is torn, or that the record no longer
+// fits, changes nothing.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -62,13 +66,24 @@ struct JournalCase {
     long record;       // the record written: 2 rewrites BROWN, 4 appends over the tail
 };
 
+std::string UndoneLine(const char* key) {
+    return std::string("The change to ") + key + " that was cut short was undone";
+}
+
+std::string Note(const Session& s) {
+    const std::string row = s.Text(20);
+    return row.substr(std::min(row.find_first_not_of(' '), row.size()));
+}
+
 // Every file call of the write in turn is cut before it acts, and every write call after 0, 13,
-// 26, ... 299 and 300 of its bytes. After the restart the file holds the old club or the new one,
-// and a file that the cut left torn holds the new one.
-TEST(RecordJournal, AWriteCutAtAnyCallAndAnyByteIsWholeOldOrNewAfterTheRestart) {
+// 26, ... 299 and 300 of its bytes. After the restart, in the folder and in a copy of it, the
+// file holds the old club, and a file the cut left changed was put back with a line naming the
+// golfer; only a kill after the journal was cleared, when the golfer was saved, keeps the new.
+TEST(RecordJournal, AWriteCutAtAnyCallAndAnyByteIsTakenBackAfterTheRestartHereOrInACopy) {
     const JournalCase cases[] = {
         {"a golfer rewritten in place", "", 2},
         {"an append over a trailing partial record", "part of a record", 4},
+        {"an append at a whole length", "", 4},
     };
     std::vector<long> cuts;
     for (long cut = 0; cut <= RecordLength; cut += 13)
@@ -82,6 +97,7 @@ TEST(RecordJournal, AWriteCutAtAnyCallAndAnyByteIsWholeOldOrNewAfterTheRestart) 
             newClub.push_back(Changed());
         const std::string oldBytes = GolferFileBytes(Club()) + c.tail;
         const std::string newBytes = GolferFileBytes(newClub) + c.tail;
+        const char* key = c.record == 2 ? "BROWN" : "BROWNE";
         struct Sweep {
             FileFault fault;
             FileCall only;
@@ -107,58 +123,110 @@ TEST(RecordJournal, AWriteCutAtAnyCallAndAnyByteIsWholeOldOrNewAfterTheRestart) 
                         break;
                     }
                     ASSERT_EQ(end, SIGKILL);
-                    const std::string cutFile = s.FileBytes("Scores.Ran");
-                    s.Run();  // start-up to the welcome screen
-                    const std::string after = s.FileBytes("Scores.Ran");
-                    EXPECT_TRUE(after == oldBytes || after == newBytes) << after.size();
-                    if (cutFile != oldBytes && cutFile != newBytes) {
-                        EXPECT_EQ(after, newBytes);
-                        ++repaired;
+                    const bool changed = s.FileBytes("Scores.Ran") != oldBytes;
+                    // Once the journal is cleared the golfer is saved: a kill after that keeps it.
+                    const bool saved = changed && s.FileBytes("Scores.Jnl").empty();
+                    Session copy;
+                    CopyFolderFiles(s.Dir(), copy.Dir());
+                    for (Session* restart : {&copy, &s}) {
+                        std::filesystem::current_path(restart->Dir());
+                        restart->Run();  // start-up to the welcome screen
+                        EXPECT_EQ(restart->FileBytes("Scores.Ran"), saved ? newBytes : oldBytes);
+                        EXPECT_FALSE(restart->Exists("Scores.Jnl"));
+                        if (changed && !saved) {
+                            EXPECT_EQ(Note(*restart), UndoneLine(key));
+                        }
                     }
-                    EXPECT_FALSE(s.Exists("Scores.Jnl"));
+                    repaired += changed && !saved ? 1 : 0;
                 }
                 if (completed)
                     break;
                 ASSERT_LT(call, 30) << "the write never completed";
             }
         }
-        EXPECT_GT(repaired, 0) << c.what << ": no cut tore the golfer file";
+        EXPECT_GT(repaired, 0) << c.what << ": no cut changed the golfer file";
     }
 }
 
-TEST(RecordJournal, AnEntryOfAnotherFileIsPassedByAndRemoved) {
-    Session s;
-    s.WriteGolfers(Club());
-    // The child dies with the entry on disk, before the golfer file is written (call 5).
-    ASSERT_EQ(WriteInChild(2, Changed(), {FileFault::Crash, 5, 0, false, 0}), SIGKILL);
-    ASSERT_TRUE(s.Exists("Scores.Jnl"));
-    ASSERT_EQ(s.FileBytes("Scores.Ran"), GolferFileBytes(Club()));
-    // Another file is put under the name (a copy of the club restored from elsewhere).
-    std::ofstream("copy", std::ios::binary) << GolferFileBytes(Club());
-    ASSERT_EQ(std::rename("copy", "Scores.Ran"), 0);
-    s.Run();
-    EXPECT_EQ(s.FileBytes("Scores.Ran"), GolferFileBytes(Club()));
-    EXPECT_FALSE(s.Exists("Scores.Jnl"));
+// The entry is on disk, the golfer file not yet written (the child dies at its write).
+void LeaveEntryBeforeTheWrite(long n) {
+    ASSERT_EQ(WriteInChild(n, Changed(), {FileFault::Crash, 2, 0, false, 0, -1, FileCall::Write}),
+              SIGKILL);
+    ASSERT_TRUE(std::filesystem::exists("Scores.Jnl"));
+    ASSERT_EQ(FileText("Scores.Ran"), GolferFileBytes(Club()));
 }
 
-TEST(RecordJournal, AFailedRewriteIsFinishedAtTheRestartAndAFailedAppendIsTakenBack) {
+// The record as a power cut could leave it, made by hand in a copy of the folder: the first
+// bytes new, the rest old.
+TEST(RecordJournal, ARecordTornByHandInACopiedFolderIsPutBackWholeAndNamed) {
+    Session s;
+    s.WriteGolfers(Club());
+    LeaveEntryBeforeTheWrite(2);
+    Session copy;
+    CopyFolderFiles(s.Dir(), copy.Dir());
+    std::string torn = GolferFileBytes(Club());
+    const std::string changed = GolferFileBytes({Changed()});
+    torn.replace(RecordLength, 120, changed.substr(0, 120));
+    std::ofstream("Scores.Ran", std::ios::binary) << torn;
+    copy.Run();
+    EXPECT_EQ(copy.FileBytes("Scores.Ran"), GolferFileBytes(Club()));
+    EXPECT_EQ(Note(copy), UndoneLine("BROWN"));
+    EXPECT_FALSE(copy.Exists("Scores.Jnl"));
+}
+
+// A record that is neither the old golfer nor the new one was changed by other means: it is
+// left as it is, and so is every other byte; a journal that is no whole entry changes nothing.
+TEST(RecordJournal, AnEntryTheFileNoLongerFitsOrATornOneChangesNothingAndIsSaid) {
+    {
+        Session s;
+        s.WriteGolfers(Club());
+        LeaveEntryBeforeTheWrite(2);
+        std::vector<GolferRecord> other = Club();
+        other[1] = MakeGolfer("BROWN", "Brown", "Cy", "12/12/23", {{520, 77, 70.0f, 110}});
+        s.WriteGolfers(other);
+        s.Run();
+        EXPECT_EQ(s.FileBytes("Scores.Ran"), GolferFileBytes(other));
+        EXPECT_EQ(Note(s),
+                  "Record 2 (BROWN) was changed since its change was cut short; left as "
+                  "it is");
+        EXPECT_FALSE(s.Exists("Scores.Jnl"));
+    }
+    for (const std::string& journal :
+         {std::string("FLJOURN2 and then garbage"), std::string(400, '\xff')}) {
+        Session s;
+        s.WriteGolfers(Club());
+        std::ofstream("Scores.Jnl", std::ios::binary) << journal;
+        s.Run();
+        EXPECT_EQ(s.FileBytes("Scores.Ran"), GolferFileBytes(Club()));
+        EXPECT_EQ(Note(s), "A torn Scores.Jnl was thrown away; no golfer was changed");
+        EXPECT_FALSE(s.Exists("Scores.Jnl"));
+    }
+}
+
+// The screen said the save failed: the golfer is as before at once, and the restart has
+// nothing to put right and says nothing.
+TEST(RecordJournal, AFailedSaveIsTakenBackAndTheRestartFindsTheGolferAsBefore) {
     struct Case {
         const char* what;
         long record;
-        bool newGolferAfterRestart;
+        int error;
     };
-    const Case cases[] = {{"a rewrite", 2, true}, {"an append over a partial record", 4, false}};
+    const Case cases[] = {{"a rewrite, I/O error", 2, EIO},
+                          {"a rewrite, full disk", 2, ENOSPC},
+                          {"an append over a partial record", 4, ENOSPC}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Session s;
-        std::ofstream("Scores.Ran", std::ios::binary) << GolferFileBytes(Club()) + "part";
-        // Call 5 is the write of the golfer file itself.
-        EXPECT_EQ(WriteInChild(c.record, Changed(), {FileFault::Fail, 5, EIO, false, 0}), 1002);
+        const std::string before = GolferFileBytes(Club()) + "part";
+        std::ofstream("Scores.Ran", std::ios::binary) << before;
+        // The second write is that of the golfer file itself, after the journal's.
+        EXPECT_EQ(WriteInChild(c.record, Changed(),
+                               {FileFault::Fail, 2, c.error, false, 0, -1, FileCall::Write}),
+                  1002);
+        EXPECT_EQ(s.FileBytes("Scores.Ran"), before);
         s.Run();
-        std::vector<GolferRecord> expected = Club();
-        if (c.newGolferAfterRestart)
-            expected[1] = Changed();
-        EXPECT_EQ(s.FileBytes("Scores.Ran"), GolferFileBytes(expected) + "part");
+        EXPECT_EQ(s.FileBytes("Scores.Ran"), before);
+        EXPECT_EQ(Note(s), "");
         EXPECT_FALSE(s.Exists("Scores.Jnl"));
     }
 }

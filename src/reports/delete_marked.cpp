@@ -92,8 +92,9 @@ void PrefetchRecord(const ClubBytes& club, const IndexEntry& entry) {
 // Every index position is examined once and takes its own record, so a golfer whose key
 // stands twice in the file is neither dropped nor written in another's place. The club is
 // read whole in one go: the golfers are taken in key order, which is not the file's order.
+// The old file's proof for the intent record is taken from the same read.
 void FilterGolfers(GolferRecord& record, FilterFile& kept, DeletedLog& log,
-                   KeptGolfers& keptGolfers) {
+                   KeptGolfers& keptGolfers, FileProof& oldFile) {
     MoveCursor(8, 20);
     WriteText(ScreenOut, "Putting 0 records in ");
     WriteText(ScreenOut, DeletedLogName);
@@ -104,6 +105,11 @@ void FilterGolfers(GolferRecord& record, FilterFile& kept, DeletedLog& log,
     ReadRecordBytes(1, DataFileRecordCount(), club.data());
     keptGolfers.positions.assign(static_cast<std::size_t>(count) + 1, false);
     const std::uint8_t* lastKept = nullptr;
+    RunningChecksum oldBytes;
+    AddToChecksum(oldBytes, club.data(), club.size());
+    const std::vector<std::uint8_t>& tail = DataFileTrailingBytes();
+    AddToChecksum(oldBytes, tail.data(), tail.size());
+    oldFile = ProofOf(oldBytes);
     long dropped = 0;
     for (long i = 1; i <= count; ++i) {
         IndexPos = i;
@@ -139,42 +145,45 @@ void FilterGolfers(GolferRecord& record, FilterFile& kept, DeletedLog& log,
 }
 
 void ReplaceDataFile(GolferRecord& record, KeptGolfers& keptGolfers) {
-    const PurgePaths paths = PurgePathsFor(FindDataFilePlace());
+    const PurgePaths paths = ReplacementPathsIn(".");
     FilterFile kept;
     DeletedLog log;
-    PurgeIntent intent;
-    bool logTouched = false;
     try {
         ClearWorkArea();
         ClearRecordJournal();
         RemovePurgeLeftOvers(paths);
         CreateFilterFile(paths, kept);
         OpenDeletedLog(log);
-        FilterGolfers(record, kept, log, keptGolfers);
+        FileProof oldFile;
+        FilterGolfers(record, kept, log, keptGolfers, oldFile);
         FinishFilterFile(kept, DataFileTrailingBytes());
-        intent = WritePurgeIntent(paths, kept, log);
-        logTouched = true;
+        WritePurgeIntent(paths, oldFile, kept, &log);
         WriteDeletedLog(log);
         CloseDataFile();
         SwapInFilterFile(paths);
         SettlePurge(paths);
     } catch (...) {
-        UndoUnfinishedPurge(paths, kept, log, logTouched ? &intent : nullptr);
+        UndoUnfinishedPurge(paths, kept, &log);
         throw;
     }
 }
 
-}  // namespace
-
-void ShowPurgeRecovery(PurgeRecovery recovery) {
-    if (recovery == PurgeRecovery::Completed)
-        CenterText(20, "An interrupted deletion of marked records was completed");
-    if (recovery == PurgeRecovery::Undone)
-        CenterText(20, "An interrupted deletion of marked records was undone");
+// A purge left unsettled must be settled by the secretary first: its intent record is the only
+// account of what it did.
+bool RefusedWhileUnsettled() {
+    const std::string refusal = PurgeRefusal();
+    if (refusal.empty())
+        return false;
+    ClearRegion(21, 23, 1, ScreenColumns);
+    CenterText(22, refusal);
+    WaitAnyKey();
+    return true;
 }
 
+}  // namespace
+
 void DeleteMarked(GolferRecord& record) {
-    if (!ConfirmFilter())
+    if (!ConfirmFilter() || RefusedWhileUnsettled())
         return;
     TakeDailyCopy();
     KeptGolfers keptGolfers;

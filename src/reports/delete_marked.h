@@ -9,7 +9,3 @@
 #include "store/golfer_record.h"
 
 void DeleteMarked(GolferRecord& record);
-
-// The welcome screen's line (row 20, below the banner and clear of the index report on row 18) when
-// the start-up finished or undid a purge; nothing otherwise.
-void ShowPurgeRecovery(PurgeRecovery recovery);

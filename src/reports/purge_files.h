@@ -20,19 +20,20 @@
 //      "Purge.Int" left by an earlier run is removed, and "GolfFILT.DAT" is created anew;
 //   2. the kept golfers are written to it in large blocks; it is flushed to disk and closed;
 //   3. "DELETED.seq" is opened (created when missing) and the intent record written, flushed
-//      and its directory flushed: the log's length now and after this purge's lines, and the
-//      device, inode and length of the whole new file, under a checksum;
+//      and its directory flushed: the old and the new golfer file's length and checksum, and
+//      the log's length, the proof of its last line and its length and checksum after this
+//      purge's lines (store/file_replacement.h);
 //   4. the log lines are appended in one write, flushed, and the log closed;
 //   5. "Scores.Bak" is made a second name of the old file; "GolfFILT.DAT" is renamed over
 //      "Scores.Ran" and the directory flushed: from here on the purge is done;
 //   6. "Scores.Bak" and the intent record are removed and the directory flushed.
-// At start-up a whole intent record decides (RecoverInterruptedPurge below): when "Scores.Ran" is
-// the new file (its device and inode) the purge is finished (step 6); otherwise it is undone:
-// the log is cut back to its length before the purge and "GolfFILT.DAT" removed, then the
-// intent record. Either one can be cut short by another crash and simply runs again. A torn
-// intent record means the crash came before step 4, so nothing but working files is left to
-// remove. A failure while the purge runs (a full disk, a refused rename) settles the files the
-// same way before the program ends.
+// At start-up the intent record decides by the files' bytes (store/file_replacement.h): the
+// purge is finished when "Scores.Ran" is the new file, undone when it is the old one, and left
+// as it is, with a line on the welcome screen, when neither can be proven (a folder put
+// together from different copies, a file changed by hand); a new purge is then refused until
+// the secretary settles it. A torn intent record means the crash came before step 4, so
+// nothing but working files is left to remove. A failure while the purge runs (a full disk, a
+// refused rename) settles the files the same way before the program ends.
 #pragma once
 
 #include <sys/types.h>
@@ -44,26 +45,18 @@
 
 #include "store/data_file.h"
 #include "store/file_names.h"
+#include "store/file_replacement.h"
 #include "store/golfer_record.h"
 
-// The paths of the purge's files for a golfer file at the given place.
-struct PurgePaths {
-    std::string directory;   // where the golfer file and the working files are
-    std::string dataFile;    // the golfer file itself
-    std::string filterFile;  // "GolfFILT.DAT" beside it
-    std::string backupFile;  // "Scores.Bak" beside it
-    std::string intentFile;  // "Purge.Int" beside it
-};
-PurgePaths PurgePathsFor(const DataFilePlace& place);
+// The purge's files: those of the golfer file's replacement, beside the golfer file.
+using PurgePaths = ReplacementPaths;
 
 // The new golfer file while it is built; records wait in memory and go out a block at a time.
 struct FilterFile {
     int fd = -1;
     std::vector<std::uint8_t> pending;  // records not yet written
     long records = 0;                   // records put so far; the next record number less one
-    std::uint64_t device = 0;           // its identity, which survives the rename
-    std::uint64_t inode = 0;
-    std::int64_t length = 0;  // bytes written
+    RunningChecksum written;            // of the bytes written so far
 };
 
 // "DELETED.seq" while the purge runs; the lines wait in memory until the intent record is on
@@ -76,22 +69,6 @@ struct DeletedLog {
     // working them out is most of the cost of a line.
     std::unordered_map<std::uint32_t, std::string> singleDigits;
     std::string pending;  // lines not yet written
-};
-
-// What the intent record holds.
-struct PurgeIntent {
-    std::int64_t logLengthBefore = 0;
-    std::int64_t logLengthAfter = 0;  // with this purge's lines (and the end of a torn line)
-    std::uint64_t filterDevice = 0;
-    std::uint64_t filterInode = 0;
-    std::int64_t filterLength = 0;
-};
-
-// What a start-up found of an interrupted purge.
-enum class PurgeRecovery {
-    None,       // nothing, or only working files that changed nothing
-    Completed,  // the new file was in: the purge was finished
-    Undone,     // the old file was still in: this purge's log lines were taken back
 };
 
 // Steps after which a test can end the process, as a crash or a power cut would.
@@ -130,9 +107,10 @@ std::string DeletedLine(const GolferRecord& record);
 void OpenDeletedLog(DeletedLog& log);
 void AddDeletedLine(DeletedLog& log, const GolferRecord& record);
 
-// Step 3: returns what the record holds.
-PurgeIntent WritePurgeIntent(const PurgePaths& paths, const FilterFile& file,
-                             const DeletedLog& log);
+// Step 3: the old golfer file's proof is given, since the purge has just read it whole; the
+// log is null for a replacement that writes no log lines.
+void WritePurgeIntent(const PurgePaths& paths, const FileProof& oldFile, const FilterFile& file,
+                      const DeletedLog* log);
 // Step 4: ends a last line torn by some earlier program first (the joint), so appended lines
 // start on lines of their own.
 void WriteDeletedLog(DeletedLog& log);
@@ -142,17 +120,21 @@ void SwapInFilterFile(const PurgePaths& paths);
 void SettlePurge(const PurgePaths& paths);
 
 // After a failure of the purge: closes both files, then finishes or undoes the purge as a
-// start-up would (the intent is null when the log was not yet touched: the working files are
-// just removed). Never throws: the failure that brought it here is the one to report; what it
+// start-up would. Never throws: the failure that brought it here is the one to report; what it
 // cannot do, the next start-up does.
-void UndoUnfinishedPurge(const PurgePaths& paths, FilterFile& file, DeletedLog& log,
-                         const PurgeIntent* intent);
+void UndoUnfinishedPurge(const PurgePaths& paths, FilterFile& file, DeletedLog* log);
 
-// Start-up: reads the intent record, when there is one, and finishes or undoes the purge.
-PurgeRecovery SettleInterruptedPurge(const PurgePaths& paths);
+// Called at start-up before the golfer file is opened: finishes or undoes a purge that was cut
+// short, or leaves one that cannot be proven either way (store/file_replacement.h). Returns the
+// line for the welcome screen, "" when there was nothing to do.
+std::string RecoverInterruptedPurge();
 
-// Called at start-up before the golfer file is opened: puts right what an interrupted purge
-// left behind. When "Scores.Ran" is missing it is restored from "Scores.Bak" (the old club, the
-// marks still set), or failing that from "GolfFILT.DAT", the only golfers left in the directory.
-// A whole intent record then finishes or undoes the purge; left-over working files are removed.
-PurgeRecovery RecoverInterruptedPurge();
+// The line that refuses a new purge while an earlier one is not settled, "" when there is none.
+std::string PurgeRefusal();
+
+// The golfer file replaced whole by the given bytes, all or nothing, as the purge replaces it
+// and with its recovery, without touching "DELETED.seq". "Scores.Ran" must be open; it is
+// closed, and the caller opens and indexes the new one (BuildKeyIndex). A replacement that is
+// not settled refuses it (ProgramFailure with the line of PurgeRefusal); failures end the
+// program with the files as they were.
+void ReplaceGolferFile(const std::vector<std::uint8_t>& newFileBytes);

@@ -1,5 +1,8 @@
 #include "shell/run.h"
 
+#include <string>
+#include <vector>
+
 #include "platform/failure.h"
 #include "platform/platform.h"
 #include "reports/delete_marked.h"
@@ -18,15 +21,30 @@
 
 namespace {
 
+// The welcome screen's lines for what the start-up put right, from row 20 (below the banner
+// and clear of the index report on row 18) down to row 22.
+constexpr int FirstNoteRow = 20;
+constexpr int LastNoteRow = 22;
+
+void ShowStartUpNotes(const std::vector<std::string>& notes) {
+    int row = FirstNoteRow;
+    for (const std::string& note : notes) {
+        if (note.empty() || row > LastNoteRow)
+            continue;
+        CenterText(row++, note);
+    }
+}
+
 void StartUp() {
-    const PurgeRecovery recovery = RecoverInterruptedPurge();
+    std::vector<std::string> notes = {RecoverInterruptedPurge()};
     RemoveUnfinishedCopies();
     ResetProgramState();
     ClearScreen();
     DrawBanner(10, 20, 14, 61);
     CenterText(12, " Welcome to Fairlow ");
-    ShowPurgeRecovery(recovery);
     BuildKeyIndex();
+    notes.push_back(TakeJournalRecoveryNote());
+    ShowStartUpNotes(notes);
     CenterText(23, "Press any key to continue...");
     WaitAnyKey();
 }

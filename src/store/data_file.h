@@ -13,20 +13,24 @@
 // never crosses file systems and the link itself stays as the secretary made it.
 //
 // The journal "Scores.Jnl": records are not aligned to disk pages, so a power cut while a
-// record written over an old one goes to disk can leave a golfer part old and part new. Such a
-// write (a golfer rewritten in place, or an append over a trailing partial record) goes
-//   1. into the journal first: the record number, where the bytes go, the bytes, the key name,
-//      the golfer file's device, inode and length, and a checksum; flushed;
+// record goes to disk can leave a golfer part old and part new, and a write that failed may
+// have reached the disk in part. Every write of a record goes
+//   1. into the journal first: the record number, where the bytes go, the file's length
+//      before, the bytes that stood there (the old record; for an append the partial record
+//      at the end, or nothing), the new bytes, the key name, and a checksum; flushed;
 //   2. then into "Scores.Ran", flushed;
 //   3. then the journal is cut to nothing and flushed.
-// When "Scores.Ran" is opened, a journal entry that is whole (its checksum holds) and matches
-// the file (same device and inode, a length the write could have left) is written again, so
-// the golfer is the new one whatever the cut tore; an entry that is torn or belongs to another
-// file is discarded. Either way the journal is then removed. A write that fails after step 1
-// leaves its entry for the next start-up (the golfer ends whole, as written); an append that
-// fails is cut back as above and its entry cleared. The journal is cleared before a purge,
-// which renumbers the records. Appends at a whole length need no journal: a torn one is cut
-// back, or is a partial record never counted.
+// A write cut short is undone, never redone: the screen had not said the golfer was saved.
+// When "Scores.Ran" is opened, a whole entry is compared with the file by content (never by
+// where the file is stored, so a folder copied elsewhere is put right the same way): when the
+// bytes where the write went are the old ones, the new ones or a mix of the two (a torn write),
+// the old record is put back and the file cut to its old length, and the welcome screen names
+// the golfer; bytes that are none of these were changed by other means and are left alone,
+// with a line saying so. A torn entry means the write never began: it is thrown away, and the
+// welcome screen says so. Either way the journal is then removed. A write that fails is taken
+// back at once in the same way, so the golfer is simply as before; when even that fails, the
+// entry stays for the next start-up. The journal is cleared before a purge, which renumbers
+// the records.
 #pragma once
 
 #include <cstdint>
@@ -41,8 +45,9 @@ struct DataFilePlace {
     std::string path;       // the golfer file itself
     std::string directory;  // the directory that holds it ("." for the current one)
 };
-// Follows "Scores.Ran" through any symbolic links to the file they name (which may not exist).
-DataFilePlace FindDataFilePlace();
+// Follows "Scores.Ran" (or the given path of it) through any symbolic links to the file they
+// name (which may not exist).
+DataFilePlace FindDataFilePlace(const std::string& start = DataFileName);
 // The path of a file of the given name beside the golfer file.
 std::string BesideDataFile(const DataFilePlace& place, const char* name);
 
@@ -64,5 +69,25 @@ void ReadRecordBytes(long first, long count, std::vector<std::uint8_t>& bytes);
 void ReadRecordBytes(long first, long count, std::uint8_t* bytes);
 // The bytes of a partial record at the end of the open file (none when its length is whole).
 const std::vector<std::uint8_t>& DataFileTrailingBytes();
+// What the journal says and how it fits the golfer file.
+enum class JournalVerdict {
+    Unreadable,    // no whole entry: thrown away, no golfer changed
+    NotBegun,      // the record is as it was: only the journal goes
+    Undo,          // the record is the new one or a mix: the old one goes back
+    ChangedSince,  // the record is neither: left as it is
+};
+struct JournalJudgement {
+    JournalVerdict verdict = JournalVerdict::Unreadable;
+    long recordNumber = 0;
+    std::string key;  // the golfer's key name, trimmed
+};
+// The welcome screen's line for what the start-up did with a journal.
+std::string JournalNote(const JournalJudgement& judgement);
+// The line of the last opening of "Scores.Ran" that found a journal, once ("" for none).
+std::string TakeJournalRecoveryNote();
+// For `fairlow --check`: what the next start-up does with the journal of the data directory
+// `folder`, as one line ("" when there is no entry). Reads only.
+std::string DescribeRecordJournal(const std::string& folder);
+
 // Records read from the file so far in this run, for benchmarks and tests that count reads.
 long DataFileReadCount();

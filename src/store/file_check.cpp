@@ -15,6 +15,7 @@
 #include "store/daily_copy.h"
 #include "store/data_file.h"
 #include "store/file_names.h"
+#include "store/file_replacement.h"
 #include "store/golfer_record.h"
 #include "store/plausible_values.h"
 #include "text/blank_bytes.h"
@@ -24,25 +25,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Files that exist only while an operation runs; found at rest, a crash left them. The journal
-// may stand empty between rewrites; only an entry in it is a rewrite cut short.
-struct WorkingFile {
-    const char* name;
-    bool onlyWhenNotEmpty;
-    const char* note;
-};
-const WorkingFile WorkingFiles[] = {
-    {FilterFileName, false, "the new golfer file of a purge that did not finish"},
-    {BackupFileName, false,
-     "the old golfer file, under the name a purge gives it until the new one is in place; the "
-     "purge did not finish"},
-    {PurgeIntentName, false,
-     "the intent record of a purge that did not finish; Fairlow finishes or undoes that purge "
-     "at its next start"},
-    {RecordJournalName, true,
-     "a golfer's rewrite cut short; Fairlow writes that golfer whole at its next start"},
-};
 
 using KeyBytes = std::array<char, 20>;
 
@@ -644,27 +626,14 @@ std::string ShiftLine(const Shift& shift, long records, SafetyCopies& copies) {
     return line + CopyAdvice(NewestSoundCopy(copies, nullptr), "the club unshifted");
 }
 
-// The purge keeps its working files beside the file "Scores.Ran" names, which for a link is
-// another directory; both places are looked at.
-std::vector<fs::path> WorkingDirectories(const std::string& directory) {
-    std::vector<fs::path> places = {fs::path(directory)};
-    std::error_code error;
-    const fs::path target = fs::canonical(fs::path(directory) / DataFileName, error);
-    if (!error && !fs::equivalent(target.parent_path(), directory, error))
-        places.push_back(target.parent_path());
-    return places;
-}
-
+// What the next start-up does with each working file of an interrupted purge or rewrite.
 void FindWorkingFiles(const std::string& directory, std::vector<std::string>& findings) {
-    for (const fs::path& place : WorkingDirectories(directory)) {
-        const std::string prefix = place == fs::path(directory) ? "" : place.string() + "/";
-        for (const WorkingFile& file : WorkingFiles) {
-            struct stat info {};
-            if (TryLstat((place / file.name).c_str(), info) != 0)
-                continue;
-            if (!file.onlyWhenNotEmpty || info.st_size > 0)
-                findings.push_back(prefix + file.name + ": " + file.note);
-        }
+    try {
+        DescribeReplacementFiles(ReplacementPathsIn(directory), findings);
+        if (const std::string journal = DescribeRecordJournal(directory); !journal.empty())
+            findings.push_back(journal);
+    } catch (const ProgramFailure& failure) {
+        findings.push_back(failure.what());
     }
 }
 
