@@ -6,9 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "harness.h"
@@ -146,7 +151,9 @@ TEST(CodeSetRender, EachGlyphTakesTheNearestLookTheTerminalHas) {
         {"xterm-256color", "C", 0x9F, "[f]", "florin as f"},
         {"xterm-256color", "C", 0x0D, "[*]", "the note picture as a star"},
         {"xterm-256color", "C", 0xFF, "[ ]", "no-break space as a blank"},
-        {"linux", "C", 0xDB, "[{0}]", "the console draws the block"},
+        {"linux", "C", 0xDB, "[{rev}]",
+         "the block as a reverse blank, even where the entry lists one"},
+        {"rxvt-unicode-256color", "C", 0xDB, "[{rev}]", "urxvt too"},
         {"linux", "C", 0xBA, "[{x}]", "double vertical as the single one"},
         {"ansi", "C", 0xCD, "[=]", "ansi's line drawing is 8-bit: a stand-in"},
         {"ansi", "C", 0xC9, "[+]", "corner stand-in"},
@@ -209,6 +216,303 @@ TEST(CodeSetRender, WelcomeAndMenuAreDrawnWithTheLineDrawingSet) {
         for (const std::string& drawn : {welcome, menu}) {
             EXPECT_EQ(drawn.find_first_of("+|#="), std::string::npos)
                 << "no ASCII stand-in where xterm can draw the line: " << drawn;
+        }
+    }
+}
+
+// ---- the shapes a terminal draws from the renderer's bytes ----
+
+using ShapeGrid = std::vector<std::vector<std::string>>;
+const std::string AnyShape = "¿";
+
+// A small terminal: it follows the cursor motions, erasures, repeats, attributes and character
+// set switches ncurses sends for these entries, and draws a byte of the line-drawing set as the
+// shape the entry's "acsc" says that byte draws (the letter it is given for, read backwards).
+// Each cell is a shape (─ │ ┌ ▒ █ ...), a reverse-video blank as █, or the character itself.
+class ShapeTerminal {
+  public:
+    explicit ShapeTerminal(const std::string& acsc) {
+        for (std::size_t at = 0; at + 1 < acsc.size(); at += 2)
+            letterOf_[static_cast<unsigned char>(acsc[at + 1])] = acsc[at];
+        for (auto& row : cells_)
+            row.fill(" ");
+    }
+
+    void Feed(const std::string& sent) {
+        for (std::size_t at = 0; at < sent.size(); ++at)
+            at = Step(sent, at);
+    }
+
+    ShapeGrid Cells() const {
+        ShapeGrid grid;
+        for (const auto& row : cells_)
+            grid.emplace_back(row.begin(), row.end());
+        return grid;
+    }
+
+  private:
+    static std::string ShapeOfLetter(char letter) {
+        constexpr std::string_view Letters = "qxlkmjtuvwna0";
+        const char* const Shapes[] = {"─", "│", "┌", "┐", "└", "┘", "├",
+                                      "┤", "┴", "┬", "┼", "▒", "█"};
+        const std::size_t at = Letters.find(letter);
+        return at == std::string_view::npos ? AnyShape + letter : Shapes[at];
+    }
+
+    // Handles the byte at `at` (and what belongs to it); gives the index of its last byte.
+    std::size_t Step(const std::string& sent, std::size_t at) {
+        const auto byte = static_cast<unsigned char>(sent[at]);
+        if (byte == 0x1B)
+            return Escape(sent, at);
+        if (byte == 0x0E || byte == 0x0F) {
+            shifted_ = byte == 0x0E;
+        } else if (byte == '\r') {
+            Move(row_, 0);
+        } else if (byte == '\n') {
+            Move(row_ + 1, column_);
+        } else if (byte == '\b') {
+            Move(row_, column_ - 1);
+        } else if (byte == '\t') {
+            Move(row_, (column_ / 8 + 1) * 8);
+        } else if (byte >= 0x20 && byte != 0x7F) {
+            Put(byte);
+        }
+        return at;
+    }
+
+    std::size_t Escape(const std::string& sent, std::size_t at) {
+        if (at + 1 >= sent.size())
+            return at;
+        const char next = sent[at + 1];
+        if (next == '[')
+            return ControlSequence(sent, at);
+        if ((next == '(' || next == ')') && at + 2 < sent.size()) {
+            (next == '(' ? g0Graphics_ : g1Graphics_) = sent[at + 2] == '0';
+            return at + 2;
+        }
+        if (next == '7') {
+            saved_ = {row_, column_};
+        } else if (next == '8') {
+            Move(saved_.first, saved_.second);
+        } else if (next == 'M') {
+            Move(row_ - 1, column_);
+        }
+        return at + 1;
+    }
+
+    std::size_t ControlSequence(const std::string& sent, std::size_t at) {
+        std::size_t end = at + 2;
+        while (end < sent.size() && !(sent[end] >= 0x40 && sent[end] <= 0x7E))
+            ++end;
+        if (end >= sent.size())
+            return sent.size() - 1;
+        const std::string parameters = sent.substr(at + 2, end - at - 2);
+        if (!parameters.empty() && (parameters[0] == '?' || parameters[0] == '>'))
+            return end;  // private modes: nothing drawn
+        std::vector<int> numbers;
+        std::size_t from = 0;
+        for (;;) {
+            const std::size_t semicolon = parameters.find(';', from);
+            numbers.push_back(std::atoi(parameters.substr(from, semicolon - from).c_str()));
+            if (semicolon == std::string::npos)
+                break;
+            from = semicolon + 1;
+        }
+        const int n = std::max(1, numbers[0]);
+        switch (sent[end]) {
+            case 'H':
+            case 'f':
+                Move(std::max(1, numbers[0]) - 1,
+                     numbers.size() > 1 ? std::max(1, numbers[1]) - 1 : 0);
+                break;
+            case 'A':
+                Move(row_ - n, column_);
+                break;
+            case 'B':
+                Move(row_ + n, column_);
+                break;
+            case 'C':
+                Move(row_, column_ + n);
+                break;
+            case 'D':
+                Move(row_, column_ - n);
+                break;
+            case 'G':
+                Move(row_, n - 1);
+                break;
+            case 'd':
+                Move(n - 1, column_);
+                break;
+            case 'X':
+                Erase(row_, column_, column_ + n);
+                break;
+            case 'K':
+                Erase(row_, numbers[0] == 0 ? column_ : 0, numbers[0] == 1 ? column_ + 1 : 80);
+                break;
+            case 'J':
+                if (numbers[0] == 0)
+                    Erase(row_, column_, 80);
+                for (int row = numbers[0] == 0 ? row_ + 1 : 0; row < 25; ++row)
+                    Erase(row, 0, 80);
+                break;
+            case 'b':
+                for (int times = 0; times < n; ++times)
+                    PutCell(last_);
+                break;
+            case 'm':
+                for (const int number : numbers) {
+                    if (number == 0 || number == 27)
+                        reverse_ = false;
+                    if (number == 7)
+                        reverse_ = true;
+                }
+                break;
+            default:
+                break;
+        }
+        return end;
+    }
+
+    void Move(int row, int column) {
+        row_ = std::clamp(row, 0, 24);
+        column_ = std::clamp(column, 0, 79);
+        wrapPending_ = false;
+    }
+
+    void Erase(int row, int from, int to) {
+        for (int column = from; column < to && column < 80; ++column)
+            cells_[row][column] = " ";
+    }
+
+    void Put(unsigned char byte) {
+        const bool graphics = shifted_ ? g1Graphics_ : g0Graphics_;
+        std::string cell;
+        if (graphics && letterOf_[byte] != 0) {
+            cell = ShapeOfLetter(letterOf_[byte]);
+        } else if (reverse_ && byte == ' ') {
+            cell = "█";
+        } else if (byte < 0x80) {
+            cell = std::string(1, static_cast<char>(byte));
+        } else {
+            cell = "\xc2" +
+                   std::string(1, static_cast<char>(byte));  // the locale's own, never a shape
+        }
+        PutCell(cell);
+    }
+
+    void PutCell(const std::string& cell) {
+        if (wrapPending_)
+            Move(row_ + 1, 0);
+        cells_[row_][column_] = cell;
+        last_ = cell;
+        if (column_ == 79)
+            wrapPending_ = true;
+        else
+            ++column_;
+    }
+
+    std::array<std::array<std::string, 80>, 25> cells_;
+    std::array<char, 256> letterOf_{};
+    int row_ = 0, column_ = 0;
+    std::pair<int, int> saved_{0, 0};
+    bool wrapPending_ = false;
+    bool shifted_ = false, g0Graphics_ = false, g1Graphics_ = false, reverse_ = false;
+    std::string last_ = " ";
+};
+
+// The shape an 80x25 UTF-8 screen shows for each cell, in the same terms: a double line as the
+// single one of its direction, every shade as ▒, the full block as █, ASCII as itself. Other
+// glyphs (accented letters, half blocks) are "¿", whatever either side shows there.
+ShapeGrid Utf8Shapes(const ScreenGrid& grid) {
+    const char* const Lines[48] = {"▒", "▒", "▒", "│", "┤", "┤", "┤", "┐", "┐", "┤", "│", "┐",
+                                   "┘", "┘", "┘", "┐", "└", "┴", "┬", "├", "─", "┼", "├", "├",
+                                   "└", "┌", "┴", "┬", "├", "─", "┼", "┴", "┴", "┬", "┬", "└",
+                                   "└", "┌", "┌", "┼", "┼", "┘", "┌", "█", "¿", "¿", "¿", "¿"};
+    ShapeGrid rows;
+    for (const auto& cells : grid.cells) {
+        std::vector<std::string> row;
+        for (const std::uint8_t byte : cells) {
+            if (byte >= 176 && byte < 224)
+                row.push_back(Lines[byte - 176]);
+            else if (byte >= 32 && byte < 127)
+                row.push_back(std::string(1, static_cast<char>(byte)));
+            else
+                row.push_back(AnyShape);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The rows where the terminal shows another shape than `expected` has (its "¿" cells match
+// anything), each as the two rows, the terminal's under the expected one.
+std::string ShapeDifferences(const ShapeGrid& expected, const ShapeGrid& shown) {
+    std::string differences;
+    for (std::size_t row = 0; row < expected.size(); ++row) {
+        bool differs = false;
+        for (std::size_t column = 0; column < expected[row].size(); ++column) {
+            if (expected[row][column] != AnyShape && expected[row][column] != shown[row][column])
+                differs = true;
+        }
+        if (!differs)
+            continue;
+        std::string want, got;
+        for (std::size_t column = 0; column < expected[row].size(); ++column) {
+            want += expected[row][column];
+            got += shown[row][column];
+        }
+        differences += "row " + std::to_string(row + 1) + " wanted: " + want + "\n" +
+                       std::string(6 + std::to_string(row + 1).size(), ' ') + "shown: " + got +
+                       "\n";
+    }
+    return differences;
+}
+
+// A terminfo string of an entry, as tput gives it.
+std::string EntryString(const char* type, const char* capability) {
+    const std::string command = std::string("tput -T ") + type + " " + capability + " 2>/dev/null";
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        std::size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            text.append(buffer, got);
+        pclose(pipe);
+    }
+    return text;
+}
+
+// The welcome screen's rings and the menu's frames, and every byte 0 to 255, drawn by the real
+// renderer for each entry in C and Latin-1: read back as the terminal draws them (its
+// line-drawing bytes through the entry's "acsc"), every line, corner, shade and block shows as
+// the same shape a UTF-8 screen shows.
+TEST(CodeSetRender, EveryEntryShowsTheShapesAUtf8ScreenShows) {
+    std::vector<const char*> locales = {"C"};
+    if (Latin1Installed())
+        locales.push_back(Latin1Locale);
+    std::vector<ScreenGrid> screens = ProgramScreens();
+    screens.push_back(EveryByteGrid());
+    const char* const Entries[] = {"rxvt-unicode-256color",
+                                   "st-256color",
+                                   "screen-256color",
+                                   "tmux-256color",
+                                   "xterm-256color",
+                                   "linux",
+                                   "vt100"};
+    for (const char* type : Entries) {
+        const std::string acsc = EntryString(type, "acsc");
+        ASSERT_FALSE(acsc.empty()) << "no terminfo entry " << type << " (ncurses-term)";
+        for (const char* locale : locales) {
+            for (std::size_t screen = 0; screen < screens.size(); ++screen) {
+                ShapeTerminal terminal(acsc);
+                terminal.Feed(EntryString(type, "enacs"));
+                terminal.Feed(RenderOutputFullRepaint(screens[screen], {type, locale}));
+                const std::string differences =
+                    ShapeDifferences(Utf8Shapes(screens[screen]), terminal.Cells());
+                EXPECT_TRUE(differences.empty())
+                    << type << " in " << locale << ", screen " << screen << ":\n"
+                    << differences;
+            }
         }
     }
 }

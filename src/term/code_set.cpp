@@ -36,7 +36,7 @@ constexpr const char* LineDrawingLetters[48] = {
     "m",  "v",  "w",  "t",  "q",  "n",  "t",  "t",  // └ ┴ ┬ ├ ─ ┼ ╞ ╟
     "Dm", "Cl", "Hv", "Iw", "Ft", "Rq", "En", "v",  // ╚ ╔ ╩ ╦ ╠ ═ ╬ ╧
     "v",  "w",  "w",  "m",  "m",  "l",  "l",  "n",  // ╨ ╤ ╥ ╙ ╘ ╒ ╓ ╫
-    "n",  "j",  "l",  "0",  "",   "",   "",   "",   // ╪ ┘ ┌ █ ▄ ▌ ▐ ▀
+    "n",  "j",  "l",  "",   "",   "",   "",   "",   // ╪ ┘ ┌ █ ▄ ▌ ▐ ▀
 };
 
 constexpr std::uint8_t FirstLineDrawingByte = 176;
@@ -46,20 +46,20 @@ bool IsLineDrawingByte(int byte) {
     return byte >= FirstLineDrawingByte && byte < FirstLineDrawingByte + 48;
 }
 
-// The terminal's byte for the first of `letters` its line-drawing set has, or 0.
-char LineDrawingByte(const LineDrawingSet& set, const char* letters) {
+// The first of `letters` the terminal's line-drawing set draws, or 0. The letter itself, not the
+// byte the entry draws it with: ncurses applies the entry's "acsc" to what it is given.
+char DrawableLetter(const LineDrawingSet& set, const char* letters) {
     for (const char* letter = letters; *letter != '\0'; ++letter) {
-        const char byte = set.byteFor[static_cast<unsigned char>(*letter)];
-        if (byte != 0)
-            return byte;
+        if (set.byteFor[static_cast<unsigned char>(*letter)] != 0)
+            return *letter;
     }
     return 0;
 }
 
 CellLook LookOfLineDrawingByte(std::uint8_t byte, const LineDrawingSet& set, bool canReverse) {
-    const char drawn = LineDrawingByte(set, LineDrawingLetters[byte - FirstLineDrawingByte]);
-    if (drawn != 0)
-        return {CellForm::LineDrawing, static_cast<char32_t>(drawn)};
+    const char letter = DrawableLetter(set, LineDrawingLetters[byte - FirstLineDrawingByte]);
+    if (letter != 0)
+        return {CellForm::LineDrawing, static_cast<char32_t>(letter)};
     if (byte == FullBlock && canReverse)
         return {CellForm::ReverseBlank, U' '};
     return {CellForm::Character, static_cast<char32_t>(AsciiStandIn(byte))};

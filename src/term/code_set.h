@@ -4,11 +4,15 @@
 // A UTF-8 terminal gets every byte as its code page 437 glyph. Any other code set gets the frames,
 // boxes and shades through the terminal's line-drawing set (the VT100 alternate character set of
 // the terminfo entry's "acsc"), but only where that set draws the character with a 7-bit byte: a
-// few entries ("ansi") draw it with 8-bit bytes that other terminals take for C1 controls. Double
-// lines are drawn with the single ones where the entry has no double lines, the full block as a
-// blank in reverse video where it has no block. Every other glyph goes out as the locale's own
-// character where its code set has it (é in Latin-1), else as a plain ASCII stand-in. So no byte
-// of 0x80 to 0x9F is ever sent, and in an ASCII locale nothing above 0x7F.
+// few entries ("ansi") draw it with 8-bit bytes that other terminals take for C1 controls. Such a
+// cell goes to ncurses as the line-drawing character it is (the VT100 letter, 'q' for the line),
+// and ncurses alone turns it into the entry's byte: looking it up here too would translate it
+// twice (urxvt's and st's entries draw the block with 'E', which then became '+'). Double lines
+// are drawn with the single ones where the entry has no double lines. The full block is a blank
+// in reverse video on every terminal: entries list a block (screen's, tmux's, mlterm's '0') whose
+// terminal font has none, and no font can be trusted to. Every other glyph goes out as the locale's
+// own character where its code set has it (é in Latin-1), else as a plain ASCII stand-in. So no
+// byte of 0x80 to 0x9F is ever sent, and in an ASCII locale nothing above 0x7F.
 //
 // Plain data and pure routines: the terminal files give them what the locale and the terminfo
 // entry say, and the tests give them the same by hand.
@@ -49,8 +53,8 @@ LineDrawingSet LineDrawingSetFromAcsc(const char* acsc, bool canSwitchCharacterS
 
 enum class CellForm : std::uint8_t {
     Character,     // `character` in the terminal's code set
-    LineDrawing,   // `character` is the 7-bit byte to send in the alternate character set
-    ReverseBlank,  // a blank in reverse video: the full block where the set has none
+    LineDrawing,   // `character` is the VT100 line-drawing letter, for ncurses to draw by "acsc"
+    ReverseBlank,  // a blank in reverse video: the full block outside UTF-8
 };
 
 struct CellLook {
