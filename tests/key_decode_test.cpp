@@ -745,7 +745,7 @@ TEST_F(TerminalKeys, ACrashGivesTheTerminalBackBeforeTheProgramDies) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), SIGABRT) << "the program still dies of its crash";
     const std::string sent = Drain();
-    for (const char* restore : {"\x1b[?25h", "\x1b[?1l\x1b>", "\x1b[?1049l"})
+    for (const char* restore : {"\x1b[?25h", "\x1b[?1l\x1b>", "\x1b[?1036r", "\x1b[?1049l"})
         EXPECT_NE(sent.find(restore), std::string::npos)
             << Visible(restore) << " in " << Visible(sent);
     termios after{};

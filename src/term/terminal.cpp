@@ -39,11 +39,13 @@ struct LiveTerminal {
     KeyDecoder keys;
     bool hungUp = false;
     struct sigaction savedResizeAction {};
+    struct sigaction savedSuspendAction {};
 };
 
 LiveTerminal Live;
 
-volatile sig_atomic_t ResizePending = 0;  // set by SIGWINCH, taken by the next poll
+volatile sig_atomic_t ResizePending = 0;   // set by SIGWINCH, taken by the next poll
+volatile sig_atomic_t SuspendPending = 0;  // set by SIGTSTP (Ctrl-Z), taken by the next poll
 
 // What EmergencyRestoreTerminal needs, filled at start and read in a signal handler only.
 volatile sig_atomic_t EmergencyArmed = 0;
@@ -54,11 +56,9 @@ bool EmergencyModesValid = false;
 char EmergencyBytes[512];
 std::size_t EmergencyLength = 0;
 
-// Appends a terminfo string without its "$<..>" padding delays, which only tputs understands.
-void AppendEmergencyBytes(const char* capability) {
-    const char* text = TerminfoString(capability);
-    if (text == nullptr)
-        return;
+// Appends bytes, a terminfo string without its "$<..>" padding delays, which only tputs
+// understands.
+void AppendEmergencyText(const char* text) {
     for (const char* p = text; *p != '\0'; ++p) {
         if (p[0] == '$' && p[1] == '<') {
             const char* end = std::strchr(p, '>');
@@ -72,6 +72,11 @@ void AppendEmergencyBytes(const char* capability) {
     }
 }
 
+void AppendEmergencyBytes(const char* capability) {
+    if (const char* text = TerminfoString(capability))
+        AppendEmergencyText(text);
+}
+
 // `original` are the terminal's modes from before ncurses changed them, or null if it has none.
 void ArmEmergencyRestore(int inputFd, int outputFd, const termios* original) {
     EmergencyArmed = 0;
@@ -80,6 +85,8 @@ void ArmEmergencyRestore(int inputFd, int outputFd, const termios* original) {
     AppendEmergencyBytes("Se");
     AppendEmergencyBytes("cnorm");
     AppendEmergencyBytes("rmkx");
+    if (Live.session.metaSendsEscape)
+        AppendEmergencyText(MetaSendsEscapeRestore);
     AppendEmergencyBytes("rmcup");
     EmergencyOutputFd = outputFd;
     EmergencyInputFd = inputFd;
@@ -112,16 +119,65 @@ void CatchResizes() {
     sigaction(SIGWINCH, &resize, &Live.savedResizeAction);
 }
 
-void TakeResize() {
-    if (ResizePending == 0)
-        return;
-    ResizePending = 0;
+void OnSuspendSignal(int) {
+    SuspendPending = 1;
+}
+
+// Ctrl-Z is taken here, before ncurses starts (so it leaves SIGTSTP alone), to give back the
+// modes Fairlow set itself, which ncurses' own handler would not know of.
+void CatchSuspends() {
+    struct sigaction suspend {};
+    suspend.sa_handler = OnSuspendSignal;
+    sigemptyset(&suspend.sa_mask);
+    suspend.sa_flags = 0;  // the wait wakes and the next poll suspends
+    sigaction(SIGTSTP, &suspend, &Live.savedSuspendAction);
+}
+
+// Tells ncurses the window's size as the terminal has it now.
+void FollowWindowSize() {
     winsize size{};
     if (ioctl(fileno(Live.session.output), TIOCGWINSZ, &size) == 0 && size.ws_row > 0 &&
         size.ws_col > 0) {
         resize_term(size.ws_row, size.ws_col);
     }
+}
+
+void TakeResize() {
+    if (ResizePending == 0)
+        return;
+    ResizePending = 0;
+    FollowWindowSize();
     RepaintAll(Live.session, Screen);
+}
+
+// Suspends the run as Ctrl-Z asked: the terminal given back as at the end, the program stopped
+// as the signal's default would stop it, and on resume the terminal taken again and repainted.
+// (A program whose process group has no shell to come back to is not stopped: the kernel drops
+// the signal, and the terminal is taken again at once.)
+void TakeSuspend() {
+    if (SuspendPending == 0)
+        return;
+    SuspendPending = 0;
+    const int inputFd = Live.session.inputFd;
+    SuspendSession(Live.session);
+    if (EmergencyModesValid)
+        tcsetattr(inputFd, TCSADRAIN, &EmergencyModes);
+    struct sigaction ours {};
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, &ours);
+    raise(SIGTSTP);
+    sigaction(SIGTSTP, &ours, nullptr);
+    // Resumed: the modes the shell has now are the ones to give back.
+    termios found{};
+    if (tcgetattr(inputFd, &found) == 0) {
+        EmergencyModes = found;
+        EmergencyModesValid = true;
+    }
+    ResizePending = 0;
+    FollowWindowSize();
+    ResumeSession(Live.session, Screen);
 }
 
 // The key strings of the current terminal's entry and the PC keys they stand for.
@@ -224,11 +280,14 @@ bool StartTerminalOn(int inputFd, int outputFd, const char* termType, std::strin
     termios original{};
     const bool haveModes = tcgetattr(inputFd, &original) == 0;
     ResizePending = 0;
+    SuspendPending = 0;
     CatchResizes();
+    CatchSuspends();
     if (!OpenSession(Live.session, input, output, inputFd, termType)) {
         std::fclose(input);
         std::fclose(output);
         sigaction(SIGWINCH, &Live.savedResizeAction, nullptr);
+        sigaction(SIGTSTP, &Live.savedSuspendAction, nullptr);
         std::setlocale(LC_CTYPE, Live.savedCtype.c_str());
         const char* type = termType != nullptr ? termType : std::getenv("TERM");
         *why = std::string("Fairlow cannot drive this terminal (type \"") +
@@ -252,6 +311,7 @@ void StopTerminal() {
     if (EmergencyModesValid)
         tcsetattr(inputFd, TCSADRAIN, &EmergencyModes);
     sigaction(SIGWINCH, &Live.savedResizeAction, nullptr);
+    sigaction(SIGTSTP, &Live.savedSuspendAction, nullptr);
     std::setlocale(LC_CTYPE, Live.savedCtype.c_str());
     Live.keys = KeyDecoder{};
 }
@@ -312,6 +372,7 @@ KeyTable KeyTableForTerminalType(const char* termType) {
 std::string TerminalPollKey(bool choosing) {
     if (Live.session.screen == nullptr)
         return "";
+    TakeSuspend();
     TakeResize();
     for (;;) {
         const KeyEvent event = NextKeyEvent(Live.keys, MonotonicMs());
@@ -366,6 +427,7 @@ void TerminalWaitForInput(const ClockReading& shown) {
 void TerminalPresent() {
     if (Live.session.screen == nullptr)
         return;
+    TakeSuspend();
     TakeResize();
     Render(Live.session, Screen);
 }

@@ -118,7 +118,32 @@ std::string ApplyCursor(TerminalSession& session, const ScreenGrid& grid) {
     return style;
 }
 
+// The modes Fairlow keeps on the terminal while it runs, sent after ncurses' own: the keypad's
+// application mode, in which the cursor keys send what the entry says, and Alt as ESC.
+void SendRunningModes(TerminalSession& session) {
+    if (const char* keypadOn = TerminfoString("smkx"))
+        SendDirect(session, keypadOn);
+    if (session.metaSendsEscape)
+        SendDirect(session, MetaSendsEscapeOn);
+}
+
+// Puts back what SendRunningModes and the cursor style changed.
+void RestoreRunningModes(TerminalSession& session) {
+    if (session.cursorStyleSent && session.resetCursorStyle != nullptr)
+        SendDirect(session, session.resetCursorStyle);
+    session.cursorStyleSent = false;
+    if (const char* keypadOff = TerminfoString("rmkx"))
+        SendDirect(session, keypadOff);
+    if (session.metaSendsEscape)
+        SendDirect(session, MetaSendsEscapeRestore);
+}
+
 }  // namespace
+
+bool WantsMetaSendsEscape(const char* termName) {
+    const std::string_view name = termName != nullptr ? termName : "";
+    return name.starts_with("xterm") || name.starts_with("mlterm");
+}
 
 const char* TerminfoString(const char* capability) {
     char* value = tigetstr(capability);
@@ -144,15 +169,14 @@ bool OpenSession(TerminalSession& session, FILE* input, FILE* output, int inputF
     intrflush(stdscr, FALSE);
     // ncurses never reads the keyboard, so it must not cut an update short when keys are waiting.
     typeahead(-1);
+    session.metaSendsEscape = WantsMetaSendsEscape(termname());
     session.setCursorStyle = TerminfoString("Ss");
     session.resetCursorStyle = TerminfoString("Se");
     BuildGlyphCells(session);
-    // The set-up sequences go out now, then the keypad's application mode, in which the cursor
-    // keys send what the terminfo entry says they send.
+    // The set-up sequences go out now, then Fairlow's own modes.
     wnoutrefresh(stdscr);
     doupdate();
-    if (const char* keypadOn = TerminfoString("smkx"))
-        SendDirect(session, keypadOn);
+    SendRunningModes(session);
     return true;
 }
 
@@ -168,16 +192,26 @@ void CloseSession(TerminalSession& session) {
     if (session.screen == nullptr)
         return;
     set_term(session.screen);
-    if (session.cursorStyleSent && session.resetCursorStyle != nullptr) {
-        SendDirect(session, session.resetCursorStyle);
-    }
-    if (const char* keypadOff = TerminfoString("rmkx"))
-        SendDirect(session, keypadOff);
+    RestoreRunningModes(session);
     endwin();
     delscreen(session.screen);
     std::fclose(session.input);
     std::fclose(session.output);
     session = TerminalSession{};
+}
+
+void SuspendSession(TerminalSession& session) {
+    RestoreRunningModes(session);
+    endwin();
+}
+
+void ResumeSession(TerminalSession& session, ScreenGrid& grid) {
+    // The shell may have changed the terminal's modes while Fairlow was stopped: those are the
+    // ones to give back at the end. The first update after endwin takes ncurses' modes and the
+    // alternate screen again.
+    def_shell_mode();
+    RepaintAll(session, grid);
+    SendRunningModes(session);
 }
 
 void Render(TerminalSession& session, ScreenGrid& grid) {

@@ -36,7 +36,17 @@ struct TerminalSession {
     const char* setCursorStyle = nullptr;    // terminfo Ss (DECSCUSR), or null
     const char* resetCursorStyle = nullptr;  // terminfo Se
     bool cursorStyleSent = false;            // Ss was sent, so Se is owed at the end
+    bool metaSendsEscape = false;  // xterm's "meta sends Escape" mode is set (xterm, mlterm)
 };
+
+// xterm's "meta sends Escape" mode (1036): saved and set while Fairlow runs, so Alt+x arrives as
+// ESC x and not as an 8-bit meta character (ø), then restored.
+inline constexpr const char* MetaSendsEscapeOn = "\x1b[?1036s\x1b[?1036h";
+inline constexpr const char* MetaSendsEscapeRestore = "\x1b[?1036r";
+
+// Whether Fairlow sets the mode on this terminal type: xterm and mlterm send Alt as an 8-bit
+// meta character by default; other terminals send ESC x already.
+bool WantsMetaSendsEscape(const char* termName);
 
 // The live terminal's ncurses screen (terminal.cpp), null when no live terminal was started.
 SCREEN* LiveTerminalScreen();
@@ -52,6 +62,11 @@ bool OpenSession(TerminalSession& session, FILE* input, FILE* output, int inputF
                  const char* termType);
 // Gives the terminal back (cursor style, keypad mode, ncurses' modes) and closes the streams.
 void CloseSession(TerminalSession& session);
+// Gives the terminal back for a suspend (as CloseSession, the streams kept open), and takes it
+// again on resume: ncurses' modes and the alternate screen, the keypad and meta modes, and a
+// repaint of the whole grid.
+void SuspendSession(TerminalSession& session);
+void ResumeSession(TerminalSession& session, ScreenGrid& grid);
 
 // Writes bytes straight to the session's terminal, after everything ncurses has sent.
 void SendDirect(TerminalSession& session, const char* bytes);

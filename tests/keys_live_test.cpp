@@ -1,0 +1,165 @@
+// Keys as a secretary types them, to the real program on a pseudo-terminal: each key its own
+// write, as a keyboard sends it, and what the program sends back read byte for byte. Also the
+// modes Fairlow sets on xterm (Alt sent as Esc) and gives back at the end and at a suspend.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "pty_program.h"
+#include "term/offscreen_terminal.h"
+
+namespace {
+
+const std::string MetaSave = "\x1b[?1036s";
+const std::string MetaSet = "\x1b[?1036h";
+const std::string MetaRestore = "\x1b[?1036r";
+const std::string KeypadOn = "\x1b[?1h\x1b=";
+const std::string WrongNumber = "Wrong Number ! Press any key to continue";
+
+// A club of one golfer, SMITH, and the program started on it.
+class KeysLive : public ::testing::Test {
+  protected:
+    void Start(const char* termType, const char* locale = "C.UTF-8") {
+        club_.WriteGolfers({MakeGolfer("SMITH", "Smith", "Anne")});
+        ASSERT_TRUE(program_.Start(FAIRLOW_BINARY, club_.Dir().string(), termType, locale));
+        ASSERT_TRUE(program_.ReadUntil("Press any key to continue...", 10)) << program_.output;
+    }
+
+    void StartAtMainMenu(const char* termType, const char* locale = "C.UTF-8") {
+        Start(termType, locale);
+        TypeAndWait(" ", "F A I R L O W");
+    }
+
+    // Types the keys, each its own write 30 ms after the last, as a person does.
+    void TypeSlowly(const std::vector<std::string>& keys) {
+        for (const std::string& key : keys) {
+            usleep(30000);
+            program_.Type(key);
+        }
+    }
+
+    // Types and waits for `text` to come back after what was sent so far.
+    void TypeAndWait(const std::string& keys, const std::string& text) {
+        const std::size_t from = program_.output.size();
+        program_.Type(keys);
+        ASSERT_TRUE(program_.ReadUntil(text, 10, from)) << Shown(from);
+    }
+
+    // From the main menu to SMITH on the browse screen.
+    void BrowseSmith() {
+        TypeAndWait("B", "Press <Enter> to view a record");
+        TypeAndWait("\r", "Key Name:");
+        TypeAndWait("SMITH\r", "Press <R> to revise a Record");
+    }
+
+    std::string Shown(std::size_t from) const { return program_.output.substr(from); }
+
+    Session club_;
+    PtyProgram program_;
+};
+
+TEST_F(KeysLive, XtermsMetaModeIsSavedSetAndRestoredAtStartSuspendAndExit) {
+    Start("xterm-256color");
+    const std::string& sent = program_.output;
+    const std::size_t set = sent.find(MetaSave + MetaSet);
+    ASSERT_NE(set, std::string::npos) << "saved and set at start";
+    EXPECT_LT(set, sent.find("Press any key to continue...")) << "before the first screen";
+
+    // Ctrl-Z: the program gives the terminal back, stops, and on resume takes it again. (On this
+    // pseudo-terminal, with no shell to come back to, the kernel does not stop it.)
+    std::size_t from = sent.size();
+    kill(program_.pid, SIGTSTP);
+    ASSERT_TRUE(program_.ReadUntil("Press any key to continue...", 10, from)) << Shown(from);
+    kill(program_.pid, SIGCONT);
+    const std::size_t restored = sent.find(MetaRestore, from);
+    ASSERT_NE(restored, std::string::npos) << "restored at the suspend: " << Shown(from);
+    EXPECT_NE(sent.find("\x1b[?1049l", from), std::string::npos) << "the shell's screen back";
+    const std::size_t setAgain = sent.find(MetaSave + MetaSet, restored);
+    EXPECT_NE(setAgain, std::string::npos) << "set again on resume";
+    EXPECT_NE(sent.find(KeypadOn, restored), std::string::npos) << "the keypad mode again";
+
+    TypeAndWait(" ", "F A I R L O W");
+    from = sent.size();
+    program_.Type("\x1b");
+    EXPECT_EQ(program_.Finish(10), 0);
+    EXPECT_NE(sent.find(MetaRestore, from), std::string::npos) << "restored at the end";
+}
+
+TEST_F(KeysLive, OtherTerminalsGetNoMetaMode) {
+    for (const char* type : {"screen-256color", "rxvt-unicode-256color", "linux"}) {
+        PtyProgram program;
+        ASSERT_TRUE(program.Start(FAIRLOW_BINARY, club_.Dir().string(), type, "C.UTF-8"));
+        ASSERT_TRUE(program.ReadUntil("Press any key to continue...", 10)) << program.output;
+        program.Type(" ");
+        ASSERT_TRUE(program.ReadUntil("F A I R L O W", 10)) << program.output;
+        program.Type("\x1b");
+        EXPECT_EQ(program.Finish(10), 0) << type;
+        EXPECT_EQ(program.output.find("\x1b[?1036"), std::string::npos) << type;
+    }
+}
+
+struct MetaLetterCase {
+    const char* locale;
+    std::string typed;
+    const char* what;
+};
+
+TEST_F(KeysLive, XtermsEightBitAltLettersAreWrongNumbersAtTheMainMenu) {
+    // Alt+c, Alt+p and Alt+x as xterm's 8-bit meta sends them: their nearest letters would open
+    // Browse (A, by the a of a tilde), Delete (D, by eth) and nothing (o).
+    const std::vector<MetaLetterCase> cases = {
+        {"C.UTF-8", "\xc3\xa3", "a tilde in UTF-8"},
+        {"C.UTF-8", "\xc3\xb0", "eth in UTF-8"},
+        {"C.UTF-8", "\xc3\xb8", "o stroke in UTF-8"},
+        {"en_US.ISO-8859-1", "\xe3", "a tilde in Latin-1"},
+        {"en_US.ISO-8859-1", "\xf0", "eth in Latin-1"},
+        {"en_US.ISO-8859-1", "\xf8", "o stroke in Latin-1"},
+    };
+    for (const auto& c : cases) {
+        if (std::string(c.locale) != "C.UTF-8" && !CtypeLocaleInstalled(c.locale))
+            continue;  // code_set_test insists on the Latin-1 locale in CI
+        PtyProgram program;
+        ASSERT_TRUE(
+            program.Start(FAIRLOW_BINARY, club_.Dir().string(), "xterm-256color", c.locale));
+        ASSERT_TRUE(program.ReadUntil("Press any key to continue...", 10)) << program.output;
+        program.Type(" ");
+        ASSERT_TRUE(program.ReadUntil("F A I R L O W", 10)) << program.output;
+        const std::size_t from = program.output.size();
+        program.Type(c.typed);
+        EXPECT_TRUE(program.ReadUntil(WrongNumber, 10, from)) << c.what;
+        EXPECT_EQ(program.output.find("B R O W S E", from), std::string::npos)
+            << c.what << " opened Browse";
+        EXPECT_EQ(program.output.find("F I L T E R   R E C O R D S", from), std::string::npos)
+            << c.what << " opened the purge";
+        EXPECT_EQ(program.Finish(0.2), 128 + SIGTERM) << c.what << ": still running";
+    }
+}
+
+TEST_F(KeysLive, EscThenKeysTypedAfterItAtAPromptAreEscThenThoseKeys) {
+    StartAtMainMenu("xterm-256color");
+    TypeAndWait("B", "Press <Enter> to view a record");
+    TypeAndWait("\r", "Key Name:");
+    // xyz, Esc (which clears the answer), then smi: the golfer SMITH is found.
+    const std::size_t from = program_.output.size();
+    TypeSlowly({"x", "y", "z", "\x1b", "s", "m", "i", "\r"});
+    ASSERT_TRUE(program_.ReadUntil("Press <R> to revise a Record", 10, from)) << Shown(from);
+    EXPECT_EQ(program_.output.find("That Key Name was not Found"), std::string::npos);
+}
+
+TEST_F(KeysLive, LinuxShiftTabIsOneKey) {
+    StartAtMainMenu("linux");
+    TypeAndWait("\x1b\t", WrongNumber);
+    program_.Type(" ");  // the menu is back, its rows unchanged and so not sent again
+    // At the change screen's save question it is "any other key": the field prompt, not a quit.
+    BrowseSmith();
+    TypeAndWait("R", "Press <Enter> to change records");
+    TypeAndWait("\r", "Press any other key to make changes.");
+    TypeAndWait("\x1b\t", "Enter the number of the field to change");
+    EXPECT_EQ(program_.Finish(0.2), 128 + SIGTERM) << "still running";
+}
+
+}  // namespace
