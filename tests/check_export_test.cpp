@@ -224,10 +224,15 @@ TEST_F(FileCheck, FindsEachKindOfDamageInAFileMadeToHaveIt) {
          },
          nullptr,
          nullptr,
-         {"record 3 JONES: round 1 date -5 is below 0 (a date is the number as typed)" + browseC,
-          "record 3 JONES: round 1 score 650 is outside 9 to 200" + browseC,
-          "record 3 JONES: round 1 course rating 3.00004e-41 is outside 25 to 90" + browseC,
-          "record 3 JONES: round 1 slope 40 is outside 0 or 55 to 155" + browseC}},
+         {"record 3 JONES: round 1 date -5 is below 0 (a date is the number as typed), score 650 "
+          "is outside 9 to 200, course rating 3e-41 is outside 25 to 90, slope 40 is outside 0 or "
+          "55 to 155; correct them with C in the browse screen"}},
+        {"a score alone out of range",
+         3,
+         [](GolferRecord& g) { Round(g, 1).Score = 8; },
+         nullptr,
+         nullptr,
+         {"record 3 JONES: round 1 score 8 is outside 9 to 200" + browseC}},
         {"an infinite rating and a NaN slope",
          3,
          [](GolferRecord& g) {
@@ -236,8 +241,8 @@ TEST_F(FileCheck, FindsEachKindOfDamageInAFileMadeToHaveIt) {
          },
          nullptr,
          nullptr,
-         {"record 3 JONES: round 1 course rating is minus infinity (25 to 90)" + browseC,
-          "record 3 JONES: round 1 slope is not a number (0 or 55 to 155)" + browseC}},
+         {"record 3 JONES: round 1 course rating is minus infinity (25 to 90), slope is not a "
+          "number (0 or 55 to 155); correct them with C in the browse screen"}},
         {"control bytes in two texts",
          3,
          [](GolferRecord& g) {
@@ -603,6 +608,18 @@ TEST(FileCheckKinds, ALogOrACopiesFolderOfTheWrongKindIsAFinding) {
         EXPECT_EQ(result.out, c.finding + "\nScores.Ran: 3 golfers, 1 marked, 1 finding\n")
             << c.what;
         EXPECT_EQ(result.status, 1) << c.what;
+    }
+}
+
+// A full disk behind standard output: the lines did not arrive, and the reading modes say so.
+TEST(CheckAndExport, AStandardOutputThatCannotBeWrittenIsReportedByEachReadingMode) {
+    Session s;
+    s.WriteGolfers(SmallClub());
+    for (const char* mode : {"--check", "--export", "--export-log"}) {
+        const ShellResult result =
+            Shell(ShellQuoted(FAIRLOW_BINARY) + " " + mode + " " + ShellQuoted(s.Dir().string()) +
+                  " 2>&1 >/dev/full; echo \"status $?\"");
+        EXPECT_EQ(result.output, "fairlow: cannot write to standard output\nstatus 1\n") << mode;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -52,23 +53,26 @@ std::string Quoted(const std::string& cp437) {
     return "\"" + Cp437ToUtf8(cp437) + "\"";
 }
 
-// A stored float as the secretary would read it: "71.5", "-2e+29", "not a number".
-std::string ValueText(double value) {
+// A stored value as the secretary would read it, in the shortest form that is that value
+// ("71.5", "-2e+29", "3e-41", as the export writes it), or "not a number".
+template <typename Number>
+std::string ValueText(Number value) {
     if (std::isnan(value))
         return "not a number";
     if (std::isinf(value))
         return value < 0 ? "minus infinity" : "infinity";
     char text[32];
-    std::snprintf(text, sizeof text, "%.7g", value);
-    return text;
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
 }
 
 std::string RangeText(PlausibleRange range) {
     return ValueText(range.low) + " to " + ValueText(range.high);
 }
 
-// "the handicap -2e+29 is outside -10 to 99.9", "the slope is not a number (0 or 55 to 155)".
-std::string OutsideLine(const std::string& name, double value, const std::string& allowed) {
+// "the handicap -2e+29 is outside -10 to 99.9", "slope is not a number (0 or 55 to 155)".
+template <typename Number>
+std::string OutsideLine(const std::string& name, Number value, const std::string& allowed) {
     if (std::isnan(value))
         return name + " is not a number (" + allowed + ")";
     if (std::isinf(value))
@@ -143,26 +147,27 @@ bool RoundIsPlausible(const RoundEntry& round) {
             InRange(round.CourseRating, CourseRatingRange) && SlopeIsPlausible(round.Slope));
 }
 
+// One line for a round, naming each of its values that no club holds.
 void FindBadRound(int k, const RoundEntry& round, std::vector<std::string>& findings) {
     if (RoundIsPlausible(round))
         return;
-    const std::string which = ": round " + std::to_string(k) + " ";
-    const std::string fix = "; correct it with C in the browse screen";
+    std::vector<std::string> wrong;
     if (round.RoundDate < LowestRoundDate) {
-        findings.push_back(which + "date " + std::to_string(round.RoundDate) +
-                           " is below 0 (a date is the number as typed)" + fix);
+        wrong.push_back("date " + std::to_string(round.RoundDate) +
+                        " is below 0 (a date is the number as typed)");
     }
     if (!InRange(round.Score, ScoreRange))
-        findings.push_back(which + OutsideLine("score", round.Score, RangeText(ScoreRange)) + fix);
-    if (!InRange(round.CourseRating, CourseRatingRange)) {
-        findings.push_back(
-            which + OutsideLine("course rating", round.CourseRating, RangeText(CourseRatingRange)) +
-            fix);
-    }
-    if (!SlopeIsPlausible(round.Slope)) {
-        findings.push_back(
-            which + OutsideLine("slope", round.Slope, "0 or " + RangeText(SlopeRange)) + fix);
-    }
+        wrong.push_back(OutsideLine("score", static_cast<int>(round.Score), RangeText(ScoreRange)));
+    if (!InRange(round.CourseRating, CourseRatingRange))
+        wrong.push_back(
+            OutsideLine("course rating", round.CourseRating, RangeText(CourseRatingRange)));
+    if (!SlopeIsPlausible(round.Slope))
+        wrong.push_back(OutsideLine("slope", round.Slope, "0 or " + RangeText(SlopeRange)));
+    std::string line = ": round " + std::to_string(k);
+    for (std::size_t i = 0; i < wrong.size(); ++i)
+        line += (i == 0 ? " " : ", ") + wrong[i];
+    findings.push_back(line + (wrong.size() == 1 ? "; correct it" : "; correct them") +
+                       " with C in the browse screen");
 }
 
 std::vector<std::string> RecordFindings(long number, const GolferRecord& golfer) {
