@@ -24,8 +24,16 @@ std::string CsvRow(const std::vector<std::string>& cells);
 // The header row and every golfer's row, CR LF ended.
 std::string ClubCsv(const ClubSnapshot& club);
 
-// Reads DIR's golfer file and writes the CSV to out; a file that cannot be read is one line on
-// err; each finding of the check is one line on err. The exit status: 0 written from a sound
-// club, 1 written from a damaged one or standard output failed, 2 the golfer file unreadable.
-int RunExport(const std::string& directory, const std::string& directoryGiven, std::ostream& out,
-              std::ostream& err);
+// Where the export goes: standard output (an empty path), a CSV file, or a workbook (a name
+// ending in ".xlsx", reports/export_workbook.h). A file is written whole or not at all
+// (reports/output_file.h).
+struct ExportTarget {
+    std::string path;   // absolute; "" for standard output
+    std::string given;  // as typed, for messages
+};
+
+// Reads DIR's golfer file and writes the export; a file that cannot be read or written is one
+// line on err; each finding of the check is one line on err. The exit status: 0 written from a
+// sound club, 1 written from a damaged one or the output failed, 2 the golfer file unreadable.
+int RunExport(const std::string& directory, const std::string& directoryGiven,
+              const ExportTarget& target, std::ostream& out, std::ostream& err);

@@ -13,6 +13,7 @@
 #include "print/print_destination.h"
 #include "reports/export_club.h"
 #include "reports/export_log.h"
+#include "reports/import_club.h"
 #include "store/file_check.h"
 
 #ifndef FAIRLOW_VERSION
@@ -24,12 +25,15 @@ namespace {
 enum OptionId : int {
     OptionHelp = 'h',
     OptionVersion = 'V',
+    OptionOutput = 'o',
     OptionCheck = 256,  // long options without a short letter are numbered past every char
     OptionExport,
     OptionExportLog,
     OptionPrinter,
     OptionPdf,
     OptionPdfFrom,
+    OptionImport,
+    OptionDryRun,
 };
 
 // One row per option: getopt_long's table and the usage text are both made from these.
@@ -44,6 +48,9 @@ constexpr CommandLineOption CommandLineOptions[] = {
     {"check", OptionCheck, nullptr, "report damage in DIR's golfer file and log"},
     {"export", OptionExport, nullptr, "write every golfer of DIR as CSV on standard output"},
     {"export-log", OptionExportLog, nullptr, "write DIR's log of removed golfers as CSV"},
+    {"output", OptionOutput, "FILE", "--export into FILE (.xlsx: a workbook, else CSV)"},
+    {"import", OptionImport, "FILE.csv", "add the golfers of a CSV file to DIR's club"},
+    {"dry-run", OptionDryRun, nullptr, "--import only checks and tells, writes nothing"},
     {"printer", OptionPrinter, "QUEUE", "send each printout as a PDF to a CUPS queue"},
     {"pdf", OptionPdf, "DIR", "save each printout as a PDF file in DIR"},
     {"pdf-from", OptionPdfFrom, "IN OUT", "render the printer file IN as the PDF file OUT"},
@@ -118,7 +125,20 @@ int RunCheckMode(const ProgramOptions& options, std::ostream& out, std::ostream&
 int RunExportMode(const ProgramOptions& options, std::ostream& out, std::ostream& err) {
     if (!ReadableDataDirectory(options, err))
         return ExitUnreadable;
-    return RunExport(options.dataDir, options.dataDirGiven, out, err);
+    return RunExport(options.dataDir, options.dataDirGiven,
+                     {options.exportOutput, options.exportOutputGiven}, out, err);
+}
+
+// A dry run only reads DIR; the import itself writes there.
+int RunImportMode(const ProgramOptions& options, std::ostream& out, std::ostream& err) {
+    std::string why;
+    if (!DataDirectoryUsable(options, &why)) {
+        err << why << "\n";
+        return ExitFailed;
+    }
+    return RunImport({options.importFile, options.importFileGiven, options.dataDir,
+                      options.dataDirGiven, options.dryRun},
+                     out, err);
 }
 
 int RunExportLogMode(const ProgramOptions& options, std::ostream& out, std::ostream& err) {
@@ -154,6 +174,7 @@ constexpr ModeRow ModeRows[] = {
     {ProgramMode::Export, OptionExport, false, true, RunExportMode},
     {ProgramMode::ExportLog, OptionExportLog, false, true, RunExportLogMode},
     {ProgramMode::PdfFrom, OptionPdfFrom, false, true, RunPdfFromMode},
+    {ProgramMode::Import, OptionImport, false, false, RunImportMode},
 };
 
 const ModeRow* ModeRowOf(ProgramMode mode) {
@@ -236,6 +257,19 @@ void ApplyOption(OptionId id, const char* argument, ModeChoice& modes, PrintChoi
         case OptionPdfFrom:
             options.pdfFromPrinterFile = argument;
             break;
+        case OptionOutput:
+            options.exportOutputGiven = argument;
+            options.exportOutput = options.exportOutputGiven == "-"
+                                       ? ""
+                                       : FromStartingDirectory(options.exportOutputGiven);
+            break;
+        case OptionImport:
+            options.importFileGiven = argument;
+            options.importFile = FromStartingDirectory(argument);
+            break;
+        case OptionDryRun:
+            options.dryRun = true;
+            break;
     }
 }
 
@@ -273,6 +307,19 @@ bool ChoosePrinting(PrintChoice choice, ProgramOptions& options, std::string* er
     return true;
 }
 
+// --output belongs to --export and --dry-run to --import.
+bool TakesItsOptions(const ProgramOptions& options, std::string* error) {
+    if (!options.exportOutputGiven.empty() && options.mode != ProgramMode::Export) {
+        *error = PointToHelp("--output goes with --export only");
+        return false;
+    }
+    if (options.dryRun && options.mode != ProgramMode::Import) {
+        *error = PointToHelp("--dry-run goes with --import only");
+        return false;
+    }
+    return true;
+}
+
 // --help and --version win over the others, in the table's order; any other two modes on one
 // line are refused.
 bool ChooseMode(const ModeChoice& modes, ProgramOptions& options, std::string* error) {
@@ -290,7 +337,7 @@ bool ChooseMode(const ModeChoice& modes, ProgramOptions& options, std::string* e
         }
     }
     options.mode = modes.empty() ? ProgramMode::Interactive : modes.front()->mode;
-    return true;
+    return TakesItsOptions(options, error);
 }
 
 // The words left after the options: at most one, the data directory; for --pdf-from exactly
@@ -403,8 +450,9 @@ std::string UsageText() {
         "that refuses a printout leaves it in PRINTER.PRN.\n"
         "\n"
         "Exit status: 0 when all went well; 1 when DIR cannot be used, the program\n"
-        "stopped on a failure, or --check found damage; 2 for a command line that is\n"
-        "not understood, or when --check or --export cannot read the golfer file.\n";
+        "stopped on a failure, --check found damage, --export could not write its\n"
+        "file or --import refused its file; 2 for a command line that is not\n"
+        "understood, or when --check or --export cannot read the golfer file.\n";
     return text;
 }
 
@@ -436,7 +484,7 @@ bool DataDirectoryUsable(const ProgramOptions& options, std::string* why) {
         return false;
     }
     const ModeRow* mode = ModeRowOf(options.mode);
-    const bool onlyReads = mode != nullptr && mode->onlyReads;
+    const bool onlyReads = mode != nullptr && (mode->onlyReads || options.dryRun);
     if (access(options.dataDir.c_str(), onlyReads ? (R_OK | X_OK) : (R_OK | W_OK | X_OK)) != 0) {
         *why = "fairlow: the data directory " + dir + " cannot be " +
                (onlyReads ? "read" : "written") + " (" + ErrorName(errno) + ")";

@@ -22,8 +22,9 @@
 enum class ProgramMode {
     Interactive,  // the screens, in DIR
     Check,        // --check: report damage in DIR's files, change nothing
-    Export,       // --export: the club as CSV on standard output, change nothing
+    Export,       // --export: the club as CSV or a workbook, change nothing
     ExportLog,    // --export-log: DELETED.seq as CSV on standard output, change nothing
+    Import,       // --import FILE.csv: golfers added from a spreadsheet's CSV
     PdfFrom,      // --pdf-from FILE OUT.pdf: a printer file made earlier rendered as a PDF
     Help,         // --help: the usage text on standard output
     Version,      // --version: "fairlow VERSION"
@@ -40,6 +41,13 @@ struct ProgramOptions {
     PrintDestinationSetting printing;
     std::string pdfFromPrinterFile;  // --pdf-from: the printer file, only read
     std::string pdfFromOutput;       // --pdf-from: the PDF written (the operand)
+    // --export --output FILE: the file written (made absolute like DIR); empty or "-" for
+    // standard output. A name ending in ".xlsx" is a workbook, any other a CSV file.
+    std::string exportOutput;
+    std::string exportOutputGiven;  // as typed, for messages
+    std::string importFile;         // --import: the CSV read (made absolute like DIR)
+    std::string importFileGiven;    // as typed, for messages
+    bool dryRun = false;            // --dry-run: the import checks and tells, writing nothing
 };
 
 // Exit statuses of the program.

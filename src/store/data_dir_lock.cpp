@@ -2,9 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 
 #include "platform/failure.h"
 #include "platform/file_io.h"
@@ -35,4 +40,29 @@ void UnlockDataDirectory() {
         return;
     TryClose(lockFd);  // closing the descriptor releases the lock
     lockFd = -1;
+}
+
+bool DirectoryLockHeld(const std::string& directory) {
+    struct stat info {};
+    if (stat(directory.c_str(), &info) != 0)
+        return false;
+    // A line of the table: "1: FLOCK  ADVISORY  WRITE 1234 08:01:131074 0 EOF", the device's
+    // major and minor number in hexadecimal, the inode in decimal.
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream words(line);
+        std::string number, kind, mode, access, pid, file;
+        words >> number >> kind;
+        if (kind == "->")
+            words >> kind;  // a waiter for the lock above it
+        words >> mode >> access >> pid >> file;
+        unsigned deviceMajor = 0, deviceMinor = 0;
+        unsigned long long inode = 0;
+        if (kind == "FLOCK" &&
+            std::sscanf(file.c_str(), "%x:%x:%llu", &deviceMajor, &deviceMinor, &inode) == 3 &&
+            deviceMajor == major(info.st_dev) && deviceMinor == minor(info.st_dev) &&
+            inode == info.st_ino)
+            return true;
+    }
+    return false;
 }

@@ -11,3 +11,7 @@
 // reason in *why, when another Fairlow holds it or the directory cannot be opened.
 bool LockDataDirectory(std::string* why);
 void UnlockDataDirectory();
+
+// True when some process holds the lock of the directory: read from the kernel's table of locks
+// (/proc/locks), so the look takes no lock itself and leaves a running Fairlow undisturbed.
+bool DirectoryLockHeld(const std::string& directory);

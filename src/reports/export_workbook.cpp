@@ -1,0 +1,248 @@
+#include "reports/export_workbook.h"
+
+#include <fcntl.h>
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+
+#include "platform/file_io.h"
+#include "reports/output_file.h"
+#include "store/file_names.h"
+#include "text/cp437.h"
+#include "text/number_text.h"
+
+namespace {
+
+// The bytes of a file, "" when it cannot be read (no log is an empty log).
+std::string FileText(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+constexpr double NarrowestColumn = 6;
+constexpr double WidestColumn = 60;  // a longer text wraps out of sight rather than widen
+
+// The formats every sheet shares, owned by the workbook.
+struct SheetFormats {
+    lxw_format* header = nullptr;
+    lxw_format* date = nullptr;
+};
+
+// The width of a text in a spreadsheet's character widths: one for each character, whatever
+// its UTF-8 length.
+double TextWidth(const std::string& text) {
+    return static_cast<double>(std::count_if(text.begin(), text.end(), [](char ch) {
+        return (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+    }));
+}
+
+// The whole text as a finite number, or nothing ("nan", "12abc" and "" are no numbers).
+bool ReadNumber(const std::string& text, double& value) {
+    if (text.empty())
+        return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+}
+
+bool ReadIsoDate(const std::string& text, lxw_datetime& date) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return false;
+    int parts[3] = {0, 0, 0};
+    const std::size_t starts[3] = {0, 5, 8}, lengths[3] = {4, 2, 2};
+    for (int i = 0; i < 3; ++i) {
+        const char* first = text.data() + starts[i];
+        const auto [end, error] = std::from_chars(first, first + lengths[i], parts[i]);
+        if (error != std::errc() || end != first + lengths[i])
+            return false;
+    }
+    // A spreadsheet's dates start in 1900.
+    if (parts[0] < 1900 || parts[1] < 1 || parts[1] > 12 || parts[2] < 1 || parts[2] > 31)
+        return false;
+    date = {parts[0], parts[1], parts[2], 0, 0, 0};
+    return true;
+}
+
+// One cell as its kind has it; a text that is not what its kind expects stays text.
+void WriteCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, const std::string& text,
+               CellKind kind, const SheetFormats& formats) {
+    if (text.empty())
+        return;
+    double number = 0;
+    lxw_datetime date{};
+    if (kind == CellKind::Number && ReadNumber(text, number))
+        worksheet_write_number(sheet, row, column, number, nullptr);
+    else if (kind == CellKind::IsoDate && ReadIsoDate(text, date))
+        worksheet_write_datetime(sheet, row, column, &date, formats.date);
+    else
+        worksheet_write_string(sheet, row, column, text.c_str(), nullptr);
+}
+
+// A sheet's header row, frozen and filtered over the rows below; the widths start from the
+// header's.
+std::vector<double> StartSheet(lxw_worksheet* sheet, const std::vector<std::string>& header,
+                               std::size_t rows, const SheetFormats& formats) {
+    std::vector<double> widths;
+    for (std::size_t c = 0; c < header.size(); ++c) {
+        worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), header[c].c_str(),
+                               formats.header);
+        widths.push_back(TextWidth(header[c]) + 2);  // room for the filter's button
+    }
+    worksheet_freeze_panes(sheet, 1, 0);
+    if (!header.empty()) {
+        worksheet_autofilter(sheet, 0, 0, static_cast<lxw_row_t>(rows),
+                             static_cast<lxw_col_t>(header.size() - 1));
+    }
+    return widths;
+}
+
+void SizeColumns(lxw_worksheet* sheet, const std::vector<double>& widths) {
+    for (std::size_t c = 0; c < widths.size(); ++c) {
+        const double width = std::clamp(widths[c] + 1, NarrowestColumn, WidestColumn);
+        worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), width,
+                             nullptr);
+    }
+}
+
+void WriteGolfersSheet(lxw_worksheet* sheet, const ClubSnapshot& club,
+                       const SheetFormats& formats) {
+    const std::vector<ExportColumn>& columns = ExportColumns();
+    std::vector<std::string> header;
+    for (const ExportColumn& column : columns)
+        header.push_back(column.name);
+    std::vector<double> widths = StartSheet(sheet, header, club.golfers.size(), formats);
+    lxw_row_t row = 1;
+    for (const long number : KeyOrder(club)) {
+        const GolferRecord& golfer = club.golfers[static_cast<std::size_t>(number - 1)];
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const std::string text = CellText(golfer, columns[c]);
+            WriteCell(sheet, row, static_cast<lxw_col_t>(c), text, columns[c].kind, formats);
+            widths[c] = std::max(widths[c], TextWidth(text));
+        }
+        ++row;
+    }
+    SizeColumns(sheet, widths);
+}
+
+void WriteRowsSheet(lxw_worksheet* sheet, const SheetRows& table, const SheetFormats& formats) {
+    std::vector<double> widths = StartSheet(sheet, table.header, table.rows.size(), formats);
+    lxw_row_t row = 1;
+    for (const std::vector<std::string>& cells : table.rows) {
+        for (std::size_t c = 0; c < cells.size() && c < table.header.size(); ++c) {
+            const CellKind kind = c < table.kinds.size() ? table.kinds[c] : CellKind::Text;
+            WriteCell(sheet, row, static_cast<lxw_col_t>(c), cells[c], kind, formats);
+            widths[c] = std::max(widths[c], TextWidth(cells[c]));
+        }
+        ++row;
+    }
+    SizeColumns(sheet, widths);
+}
+
+// The fields of a log line: a text field is written between double quotes and not escaped, so
+// it ends at the quote that a comma or the line's end follows.
+std::vector<std::string> LogLineFields(std::string_view line) {
+    std::vector<std::string> fields;
+    std::size_t at = 0;
+    while (at <= line.size()) {
+        std::size_t end = 0;
+        if (at < line.size() && line[at] == '"') {
+            std::size_t close = line.find("\",", at + 1);
+            if (close == std::string_view::npos)
+                close = line.size() - (line.ends_with('"') ? 1 : 0);
+            fields.emplace_back(line.substr(at + 1, close - at - 1));
+            end = std::min(close + 1, line.size());
+        } else {
+            end = std::min(line.find(',', at), line.size());
+            fields.emplace_back(line.substr(at, end - at));
+        }
+        at = end + 1;
+    }
+    return fields;
+}
+
+std::vector<std::string> LogRow(std::string_view line) {
+    std::vector<std::string> fields = LogLineFields(line);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        fields[i] = Cp437ToUtf8(TrimTrailingBlanks(fields[i]));
+        if (i == 6)  // the count as stored: a sign position before the digits
+            fields[i].erase(0, fields[i].find_first_not_of(' '));
+    }
+    if (fields.size() > 4)
+        fields[4] = fields[4] == "*" ? "yes" : "no";
+    return fields;
+}
+
+}  // namespace
+
+SheetRows DeletedLogSheet(const std::string& directory) {
+    SheetRows sheet;
+    sheet.header = {"key name", "start date", "last name",    "first name",
+                    "marked",   "handicap",   "rounds posted"};
+    sheet.kinds = {CellKind::Text, CellKind::Text,   CellKind::Text,  CellKind::Text,
+                   CellKind::Text, CellKind::Number, CellKind::Number};
+    for (int k = 1; k <= RoundsPerRecord; ++k) {
+        sheet.header.push_back("round " + std::to_string(k) + " score");
+        sheet.header.push_back("round " + std::to_string(k) + " course rating");
+        sheet.kinds.insert(sheet.kinds.end(), 2, CellKind::Number);
+    }
+    const std::string log = FileText(std::filesystem::path(directory) / DeletedLogName);
+    for (std::size_t at = 0; at < log.size();) {
+        std::size_t end = log.find('\n', at);
+        if (end == std::string::npos)
+            end = log.size();
+        std::string_view line(log.data() + at, end - at);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        if (!line.empty())
+            sheet.rows.push_back(LogRow(line));
+        at = end + 1;
+    }
+    return sheet;
+}
+
+int WriteClubWorkbook(const std::string& path, const ClubSnapshot& club, const SheetRows& log) {
+    const std::string temporary = TemporaryNameOf(path);
+    // The temporary file is made here first, so a folder that is missing or cannot be written
+    // is one line of ours rather than the library's own message.
+    int fd = -1;
+    if (const int error =
+            TryOpen(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644, fd))
+        return error;
+    if (const int error = TryClose(fd)) {
+        TryUnlink(temporary.c_str());
+        return error;
+    }
+    // Constant memory: each row goes out to the library's temporary file as it is written, so a
+    // club of 100,000 golfers does not sit in memory as cells.
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    errno = 0;
+    lxw_workbook* workbook = workbook_new_opt(temporary.c_str(), &options);
+    if (workbook == nullptr) {
+        const int error = errno != 0 ? errno : ENOMEM;
+        TryUnlink(temporary.c_str());
+        return error;
+    }
+    SheetFormats formats;
+    formats.header = workbook_add_format(workbook);
+    format_set_bold(formats.header);
+    formats.date = workbook_add_format(workbook);
+    format_set_num_format(formats.date, "yyyy-mm-dd");
+    WriteGolfersSheet(workbook_add_worksheet(workbook, "Golfers"), club, formats);
+    WriteRowsSheet(workbook_add_worksheet(workbook, "Deleted"), log, formats);
+    errno = 0;
+    if (workbook_close(workbook) != LXW_NO_ERROR) {
+        const int error = errno != 0 ? errno : EIO;
+        TryUnlink(temporary.c_str());
+        return error;
+    }
+    return SettleWrittenFile(path);
+}
