@@ -24,7 +24,7 @@ namespace {
 // The CSV's bytes; 0 or the errno of the read that failed.
 int ReadImportFile(const std::string& path, std::string& bytes) {
     int fd = -1;
-    if (const int error = TryOpen(path.c_str(), O_RDONLY | O_CLOEXEC, 0, fd))
+    if (const int error = TryOpen(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0, fd))
         return error;
     struct stat info {};
     int error = TryFstat(fd, info);
@@ -94,21 +94,21 @@ std::string GolfersText(long count) {
     return std::to_string(count) + (count == 1 ? " golfer" : " golfers");
 }
 
-// Stays in the data directory while it lives, then goes back where the program was.
+// Enters the data directory, and goes back where the program was when it ends.
 struct InDirectory {
     int previous = -1;
+    bool entered = false;
     explicit InDirectory(const std::string& directory) {
         previous = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (chdir(directory.c_str()) != 0)
-            throw ProgramFailure(ErrorName(errno) + ": " + directory);
+        entered = previous >= 0 && chdir(directory.c_str()) == 0;
     }
     ~InDirectory() {
-        if (previous >= 0) {
-            if (fchdir(previous) != 0) {
-                // The process goes on in the data directory; every later path is absolute.
-            }
-            close(previous);
+        if (previous < 0)
+            return;
+        if (fchdir(previous) != 0) {
+            // The process goes on in the data directory; every path it still uses is absolute.
         }
+        close(previous);
     }
     InDirectory(const InDirectory&) = delete;
     InDirectory& operator=(const InDirectory&) = delete;
@@ -156,8 +156,10 @@ void WriteNewGolfers(std::vector<std::uint8_t>& records, const std::vector<std::
     ReplaceGolferFile(records);
 }
 
+// newLength: set to the golfer file's length with the new golfers once they are about to be
+// written, so a failure can tell whether they went in after all.
 int ImportUnderLock(const ImportRequest& request, const std::string& csv, std::ostream& out,
-                    std::ostream& err) {
+                    std::ostream& err, off_t& newLength) {
     std::vector<std::uint8_t> records, tail;
     ReadSettledClub(records, tail, out);
     const ImportPlan plan = PlanImport(csv, request.fileGiven, KeysOf(records));
@@ -167,6 +169,8 @@ int ImportUnderLock(const ImportRequest& request, const std::string& csv, std::o
     }
     ReportHandicapDifferences(request, plan, out);
     const long before = static_cast<long>(records.size() / RecordLength);
+    newLength =
+        static_cast<off_t>(records.size() + tail.size() + plan.golfers.size() * RecordLength);
     WriteNewGolfers(records, tail, plan, err);
     out << request.fileGiven << ": " << GolfersText(static_cast<long>(plan.golfers.size()))
         << " added to " << request.directoryGiven << " (" << MarkedCount(plan)
@@ -175,29 +179,44 @@ int ImportUnderLock(const ImportRequest& request, const std::string& csv, std::o
     return 0;
 }
 
+// After a failure the purge's undo has settled the golfer file: the old one, or the new one
+// when the failure came after it was renamed in.
+bool NewGolfersAreIn(off_t newLength) {
+    struct stat info {};
+    return newLength >= 0 && TryStat(FindDataFilePlace().path.c_str(), info) == 0 &&
+           info.st_size == newLength;
+}
+
 int WritingImport(const ImportRequest& request, const std::string& csv, std::ostream& out,
                   std::ostream& err) {
-    try {
-        InDirectory inside(request.directory);
-        std::string why;
-        if (!LockDataDirectory(&why)) {
-            err << "fairlow: " << why << "\n";
-            return 1;
-        }
-        int status = 1;
-        try {
-            status = ImportUnderLock(request, csv, out, err);
-        } catch (...) {
-            CloseDataFile();
-            UnlockDataDirectory();
-            throw;
-        }
-        UnlockDataDirectory();
-        return status;
-    } catch (const ProgramFailure& failure) {
-        err << "fairlow: " << failure.what() << "; no golfer was added\n";
+    const InDirectory inside(request.directory);
+    if (!inside.entered) {
+        err << "fairlow: cannot enter the data directory " << request.directoryGiven << "\n";
         return 1;
     }
+    std::string why;
+    if (!LockDataDirectory(&why)) {
+        err << "fairlow: " << why << "\n";
+        return 1;
+    }
+    off_t newLength = -1;
+    int status = 1;
+    try {
+        status = ImportUnderLock(request, csv, out, err, newLength);
+    } catch (const ProgramFailure& failure) {
+        CloseDataFile();
+        err << "fairlow: " << failure.what()
+            << (NewGolfersAreIn(newLength) ? "; the golfers were added all the same"
+                                           : "; no golfer was added")
+            << "\n";
+    } catch (...) {
+        CloseDataFile();
+        UnlockDataDirectory();
+        throw;
+    }
+    CloseDataFile();
+    UnlockDataDirectory();
+    return status;
 }
 
 // Reads the club as it stands, without the lock, and says what the import would do.
