@@ -114,8 +114,9 @@ TEST(Import, AnExportImportedIntoAnEmptyClubGivesTheSameGolfersByteForByte) {
 
 // ---- the CSV as spreadsheets write it ----
 
+// Round 1 without the "(newest)" of the export's header, which the import also knows.
 const std::string Header =
-    "key name,last name,first name,start date,round 1 date,round 1 score,"
+    "key name,last name,first name,start date,round 1 date as typed,round 1 score,"
     "round 1 course rating,round 1 slope";
 
 TEST(Import, QuotesLineEndsAByteOrderMarkAndHeaderSpellingsReadTheSame) {
@@ -135,12 +136,12 @@ TEST(Import, QuotesLineEndsAByteOrderMarkAndHeaderSpellingsReadTheSame) {
         {"a byte-order mark and a trailing empty line",
          "\xEF\xBB\xBF" + Header + "\r\n" + rows[0] + "\r\n" + rows[1] + "\r\n\r\n"},
         {"header in capitals and blanks",
-         "KEY NAME, Last Name ,FirstName,Start  Date,Round 1 Date,ROUND 1 SCORE,round1courserating,"
-         "round 1 slope\r\n" +
+         "KEY NAME, Last Name ,FirstName,Start  Date,Round 1 (Newest) Date As Typed,ROUND 1 "
+         "SCORE,round1(newest)courserating,round 1 slope\r\n" +
              rows[0] + "\r\n" + rows[1] + "\r\n"},
         {"every field quoted",
-         "\"key name\",\"last name\",\"first name\",\"start date\",\"round 1 date\",\"round 1 "
-         "score\",\"round 1 course rating\",\"round 1 slope\"\r\n" +
+         "\"key name\",\"last name\",\"first name\",\"start date\",\"round 1 date as typed\","
+         "\"round 1 score\",\"round 1 course rating\",\"round 1 slope\"\r\n" +
              rows[0] + "\r\n\"jones\",\"Jones\",\"Bo\",\"\",\"\",\"\",\"\",\"\"\r\n"},
     };
     for (const Variant& variant : variants) {
@@ -182,8 +183,8 @@ TEST(Import, MarksCountsAndTheHandicapColumnAreTakenAsTheFileSaysOrComparedOnly)
     const Output result = RunWords({"--import", "in.csv"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out,
-              "in.csv row 3, handicap: B has 9.9 in the file; Fairlow computes 0.0 from the "
-              "rounds and stores that\n"
+              "in.csv row 3, handicap: B has 9.9 in the file; with fewer than 5 rounds Fairlow "
+              "gives none\n"
               "in.csv: 3 golfers added to . (1 of them marked for deletion); the club now has 3 "
               "golfers\n");
     const std::vector<GolferRecord> golfers = s.Golfers();
@@ -249,17 +250,17 @@ const BadFile BadFiles[] = {
      OneRow("A,\"Am\r\nes\",Al,,,,,") + "B,Bell,Bo,,,,,\r\nb,Bell,Bo,,,,,\r\n",
      "in.csv row 2, last name: holds a control character", 2},
     {"a round without its score", OneRow("A,Ames,Al,,301,,70.5,113"),
-     "in.csv row 2, round 1 score: is empty, but the round's other values are given"},
+     "in.csv row 2, round 1 (newest) score: is empty, but the round's other values are given"},
     {"a score out of range", OneRow("A,Ames,Al,,301,300,70.5,113"),
-     "in.csv row 2, round 1 score: 300 is outside 1 to 250"},
+     "in.csv row 2, round 1 (newest) score: 300 is outside 1 to 250"},
     {"a course rating that is no number", OneRow("A,Ames,Al,,301,88,7O.5,113"),
-     "in.csv row 2, round 1 course rating: \"7O.5\" is not a number"},
+     "in.csv row 2, round 1 (newest) course rating: \"7O.5\" is not a number"},
     {"a slope out of range", OneRow("A,Ames,Al,,301,88,70.5,20"),
-     "in.csv row 2, round 1 slope: 20 is outside 55 to 155"},
+     "in.csv row 2, round 1 (newest) slope: 20 is outside 55 to 155"},
     {"a negative round date", OneRow("A,Ames,Al,,-5,88,70.5,113"),
-     "in.csv row 2, round 1 date: -5 is outside 0 to 32767"},
+     "in.csv row 2, round 1 (newest) date as typed: -5 is outside 0 to 32767"},
     {"a round date with a fraction", OneRow("A,Ames,Al,,3.5,88,70.5,113"),
-     "in.csv row 2, round 1 date: \"3.5\" is not a whole number"},
+     "in.csv row 2, round 1 (newest) date as typed: \"3.5\" is not a whole number"},
     {"a mark that is neither yes nor no",
      "key name,last name,first name,marked\r\nA,Ames,Al,maybe\r\n",
      "in.csv row 2, marked: \"maybe\" is neither yes nor no"},
@@ -337,8 +338,8 @@ TEST(Import, FiftyBadRowsAreShownAndTheRestCounted) {
     for (std::string line; std::getline(err, line);)
         lines.push_back(line);
     ASSERT_EQ(lines.size(), 52u) << result.err;
-    EXPECT_EQ(lines[0], "in.csv row 2, round 1 score: 300 is outside 1 to 250");
-    EXPECT_EQ(lines[49], "in.csv row 51, round 1 score: 300 is outside 1 to 250");
+    EXPECT_EQ(lines[0], "in.csv row 2, round 1 (newest) score: 300 is outside 1 to 250");
+    EXPECT_EQ(lines[49], "in.csv row 51, round 1 (newest) score: 300 is outside 1 to 250");
     EXPECT_EQ(lines[50], "... and 23 more rows with errors");
     EXPECT_EQ(lines[51], "fairlow: in.csv: 73 rows have errors; no golfer was added");
     EXPECT_FALSE(s.Exists("Scores.Ran"));

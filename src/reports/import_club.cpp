@@ -79,9 +79,11 @@ void ReportHandicapDifferences(const ImportRequest& request, const ImportPlan& p
             continue;
         out << request.fileGiven << " row " << golfer.row
             << ", handicap: " << CellText(golfer.record, columns.front()) << " has "
-            << golfer.handicapGiven << " in the file; Fairlow computes "
-            << (computed.empty() ? "none (fewer than 5 rounds)" : computed)
-            << " from the rounds and stores that\n";
+            << golfer.handicapGiven << " in the file; "
+            << (computed.empty()
+                    ? "with fewer than 5 rounds Fairlow gives none"
+                    : "Fairlow computes " + computed + " from the rounds and stores that")
+            << "\n";
     }
 }
 

@@ -181,6 +181,7 @@ struct RowValues {
 std::optional<CellError> StoreText(const ExportColumn& column, const std::string& cell,
                                    GolferRecord& record) {
     std::string stored;
+    // The ISO column's dates go back to the screens' own form; its other texts are as typed.
     const std::string text = column.field == ColumnField::StartDate ? ScreenDate(cell) : cell;
     switch (column.field) {
         case ColumnField::KeyName:
@@ -296,6 +297,8 @@ std::optional<CellError> StoreGolferValue(const ExportColumn& column, const std:
         case ColumnField::Handicap:
             values.handicapGiven = Trimmed(cell);
             return std::nullopt;
+        case ColumnField::DifferentialsAveraged:
+            return std::nullopt;  // follows from the rounds, as the handicap does
         case ColumnField::Marked:
             return StoreMark(column, cell, record);
         default:
@@ -310,7 +313,14 @@ std::optional<CellError> GolferOfRow(const RowCells& cells, ImportedGolfer& golf
     record = GolferRecord();
     ClearRoundEntries(record);
     RowValues values;
+    // The start date as typed, when the file has that column, wins over the ISO one.
+    const bool typedDate = std::any_of(columns.begin(), columns.end(), [&](const ExportColumn& c) {
+        return c.field == ColumnField::StartDateTyped &&
+               cells.byColumn[static_cast<std::size_t>(&c - columns.data())] != nullptr;
+    });
     for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (typedDate && columns[c].field == ColumnField::StartDate)
+            continue;
         const bool firstOfRound =
             columns[c].round > 0 && (c == 0 || columns[c - 1].round != columns[c].round);
         if (columns[c].round > 0 && !firstOfRound)
@@ -342,11 +352,13 @@ std::optional<CellError> GolferOfRow(const RowCells& cells, ImportedGolfer& golf
 std::string KnownNames() {
     std::string names;
     for (const ExportColumn& column : ExportColumns()) {
-        if (column.round > 1)
+        if (column.round > 2)
             break;
-        std::string name = column.name;
         if (column.round == 1)
-            name.replace(name.find('1'), 1, "N");
+            continue;
+        std::string name = column.name;
+        if (column.round == 2)
+            name.replace(name.find('2'), 1, "N");
         names += (names.empty() ? "" : ", ") + name;
     }
     return names + " (N from 1 to " + std::to_string(RoundsPerRecord) + ")";
@@ -356,8 +368,13 @@ std::string KnownNames() {
 std::string MatchHeader(const std::vector<std::string>& header, std::vector<int>& columnOf) {
     const std::vector<ExportColumn>& columns = ExportColumns();
     std::unordered_map<std::string, int> known;
-    for (std::size_t c = 0; c < columns.size(); ++c)
+    for (std::size_t c = 0; c < columns.size(); ++c) {
         known.emplace(ComparableHeader(columns[c].name), static_cast<int>(c));
+        // Round 1 is also known without the "(newest)" its header carries.
+        std::string plain = columns[c].name;
+        if (const std::size_t at = plain.find(" (newest)"); at != std::string::npos)
+            known.emplace(ComparableHeader(plain.erase(at, 9)), static_cast<int>(c));
+    }
     columnOf.assign(header.size(), -1);
     std::vector<bool> seen(columns.size(), false);
     for (std::size_t i = 0; i < header.size(); ++i) {
