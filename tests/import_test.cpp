@@ -153,6 +153,23 @@ TEST(Import, QuotesLineEndsAByteOrderMarkAndHeaderSpellingsReadTheSame) {
     }
 }
 
+// The start date as typed wins where the row has one; the ISO one is taken back to the screens'
+// form where it has not; a text that is no ISO date stands as it is.
+TEST(Import, TheStartDateIsTheTypedOneOrTheIsoOneInTheScreensForm) {
+    Session s;
+    WriteText("in.csv",
+              "key name,last name,first name,start date,start date as typed\r\n"
+              "A,Ames,Al,2024-03-07,3/7/24\r\nB,Bell,Bo,2019-07-04,\r\nC,Cole,Cy,7 March,\r\n"
+              "D,Dunn,Di,,\r\n");
+    ASSERT_EQ(RunWords({"--import", "in.csv"}).status, 0);
+    const std::vector<GolferRecord> golfers = s.Golfers();
+    ASSERT_EQ(golfers.size(), 4u);
+    EXPECT_EQ(FieldText(golfers[0].StartDate), "3/7/24  ");
+    EXPECT_EQ(FieldText(golfers[1].StartDate), "07/04/19");
+    EXPECT_EQ(FieldText(golfers[2].StartDate), "7 March ");
+    EXPECT_EQ(FieldText(golfers[3].StartDate), "        ");
+}
+
 // The export's name of a column, whatever the table calls it now.
 std::string NameOf(ColumnField field) {
     for (const ExportColumn& column : ExportColumns()) {
@@ -223,12 +240,12 @@ const BadFile BadFiles[] = {
     {"Latin-1 text", OneRow("MUELLER,M\xfcller,Al,,,,,"),
      "fairlow: in.csv is not UTF-8 text (line 2); save it from the spreadsheet as CSV in UTF-8"},
     {"no first name column", "key name,last name\r\nA,Ames\r\n",
-     "fairlow: in.csv the header has no column \"first name\"; the key name, last name and first "
-     "name are needed"},
+     "fairlow: in.csv has no column \"first name\"; the key name, last name and first name are "
+     "needed"},
     {"a misspelt header", "key name,last name,frist name\r\nA,Ames,Al\r\n",
-     "fairlow: in.csv the column \"frist name\" is not one of Fairlow's: "},
+     "fairlow: in.csv has the column \"frist name\", which is not one of Fairlow's: "},
     {"a column twice", "key name,last name,first name,Key Name\r\nA,Ames,Al,B\r\n",
-     "fairlow: in.csv the column \"Key Name\" stands twice"},
+     "fairlow: in.csv has the column \"Key Name\" twice"},
     {"a header and no golfer", Header + "\r\n", "fairlow: in.csv has a header but no golfer"},
     {"a quote inside an unquoted field", OneRow("A,Am\"es,Al,,,,,"),
      "fairlow: in.csv is not CSV after row 1: "},

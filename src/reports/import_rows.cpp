@@ -313,13 +313,14 @@ std::optional<CellError> GolferOfRow(const RowCells& cells, ImportedGolfer& golf
     record = GolferRecord();
     ClearRoundEntries(record);
     RowValues values;
-    // The start date as typed, when the file has that column, wins over the ISO one.
+    // The start date as typed, where the row has one, wins over the ISO one; where it is
+    // empty the ISO one is taken (a date the secretary filled in there only).
     const bool typedDate = std::any_of(columns.begin(), columns.end(), [&](const ExportColumn& c) {
         return c.field == ColumnField::StartDateTyped &&
-               cells.byColumn[static_cast<std::size_t>(&c - columns.data())] != nullptr;
+               !Trimmed(cells.Cell(static_cast<std::size_t>(&c - columns.data()))).empty();
     });
     for (std::size_t c = 0; c < columns.size(); ++c) {
-        if (typedDate && columns[c].field == ColumnField::StartDate)
+        if (columns[c].field == (typedDate ? ColumnField::StartDate : ColumnField::StartDateTyped))
             continue;
         const bool firstOfRound =
             columns[c].round > 0 && (c == 0 || columns[c - 1].round != columns[c].round);
@@ -380,9 +381,10 @@ std::string MatchHeader(const std::vector<std::string>& header, std::vector<int>
     for (std::size_t i = 0; i < header.size(); ++i) {
         const auto found = known.find(ComparableHeader(header[i]));
         if (found == known.end())
-            return "the column \"" + header[i] + "\" is not one of Fairlow's: " + KnownNames();
+            return "has the column \"" + header[i] +
+                   "\", which is not one of Fairlow's: " + KnownNames();
         if (seen[static_cast<std::size_t>(found->second)])
-            return "the column \"" + header[i] + "\" stands twice";
+            return "has the column \"" + header[i] + "\" twice";
         seen[static_cast<std::size_t>(found->second)] = true;
         columnOf[i] = found->second;
     }
@@ -391,7 +393,7 @@ std::string MatchHeader(const std::vector<std::string>& header, std::vector<int>
         const auto at = std::find_if(columns.begin(), columns.end(),
                                      [&](const ExportColumn& c) { return c.field == needed; });
         if (!seen[static_cast<std::size_t>(at - columns.begin())])
-            return "the header has no column \"" + at->name +
+            return "has no column \"" + at->name +
                    "\"; the key name, last name and first name are needed";
     }
     return "";
