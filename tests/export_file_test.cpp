@@ -167,12 +167,16 @@ TEST(ExportFile, ARelativeFileIsFromTheStartingDirectory) {
     EXPECT_FALSE(fs::exists("club/a.xlsx"));
 }
 
-// Every file call of writing the CSV file fails in turn: one line names the file, and neither
-// it nor its temporary name is left; an old file of that name stays as it was.
-TEST(ExportFile, AFailureAtAnyCallOfTheCsvFileLeavesNothingBehind) {
+// Every file call of the export fails in turn (reading the club, writing the file, the check
+// after it): the file is never left half written nor under its temporary name, a failure of
+// the file's own writing names it in one line and leaves the old file as it was, and the one
+// call after the rename (the folder's flush) finds the new file whole already.
+TEST(ExportFile, AFailureAtAnyCallLeavesTheOldFileOrTheWholeNewOne) {
     Session s;
     WriteSmallClub(s);
+    const std::string whole = RunWords({"--export"}).out;
     std::ofstream("club.csv") << "the old file";
+    long writeFailures = 0;
     for (long call = 1;; ++call) {
         FileFaults = {};
         FileFaults.fault = FileFault::Fail;
@@ -183,22 +187,18 @@ TEST(ExportFile, AFailureAtAnyCallOfTheCsvFileLeavesNothingBehind) {
         FileFaults = {};
         if (!reached)
             break;
-        SCOPED_TRACE("file call " + std::to_string(call));
-        if (result.status == 2)
-            continue;  // the golfer file itself could not be read
-        if (result.status == 0) {
-            // A call of the damage check that only looks for working files: passed over.
-            EXPECT_EQ(FileText(s.Dir() / "club.csv"), RunWords({"--export"}).out);
-            std::ofstream("club.csv") << "the old file";
-            continue;
-        }
-        ASSERT_EQ(result.status, 1) << result.err;
-        EXPECT_EQ(result.err, "fairlow: cannot write club.csv: Disk full\n");
-        // Only the flush of the folder comes after the rename: the new file is whole by then.
+        SCOPED_TRACE("file call " + std::to_string(call) + ": " + result.err);
         const std::string now = FileText(s.Dir() / "club.csv");
-        EXPECT_TRUE(now == "the old file" || now == RunWords({"--export"}).out) << now;
+        EXPECT_TRUE(now == "the old file" || now == whole) << now;
         EXPECT_FALSE(s.Exists("club.csv.tmp"));
+        if (result.err.find("club.csv") != std::string::npos) {
+            ++writeFailures;
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.err, "fairlow: cannot write club.csv: Disk full\n");
+        }
+        std::ofstream("club.csv") << "the old file";
     }
+    EXPECT_GE(writeFailures, 5);  // open, write, flush, close, rename at least
 }
 
 // The workbook's own writes are libxlsxwriter's: a file size limit makes them fail part way.

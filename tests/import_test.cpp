@@ -269,7 +269,7 @@ const BadFile BadFiles[] = {
     {"a round without its score", OneRow("A,Ames,Al,,301,,70.5,113"),
      "in.csv row 2, round 1 (newest) score: is empty, but the round's other values are given"},
     {"a score out of range", OneRow("A,Ames,Al,,301,300,70.5,113"),
-     "in.csv row 2, round 1 (newest) score: 300 is outside 1 to 250"},
+     "in.csv row 2, round 1 (newest) score: 300 is outside 9 to 200"},
     {"a course rating that is no number", OneRow("A,Ames,Al,,301,88,7O.5,113"),
      "in.csv row 2, round 1 (newest) course rating: \"7O.5\" is not a number"},
     {"a slope out of range", OneRow("A,Ames,Al,,301,88,70.5,20"),
@@ -355,8 +355,8 @@ TEST(Import, FiftyBadRowsAreShownAndTheRestCounted) {
     for (std::string line; std::getline(err, line);)
         lines.push_back(line);
     ASSERT_EQ(lines.size(), 52u) << result.err;
-    EXPECT_EQ(lines[0], "in.csv row 2, round 1 (newest) score: 300 is outside 1 to 250");
-    EXPECT_EQ(lines[49], "in.csv row 51, round 1 (newest) score: 300 is outside 1 to 250");
+    EXPECT_EQ(lines[0], "in.csv row 2, round 1 (newest) score: 300 is outside 9 to 200");
+    EXPECT_EQ(lines[49], "in.csv row 51, round 1 (newest) score: 300 is outside 9 to 200");
     EXPECT_EQ(lines[50], "... and 23 more rows with errors");
     EXPECT_EQ(lines[51], "fairlow: in.csv: 73 rows have errors; no golfer was added");
     EXPECT_FALSE(s.Exists("Scores.Ran"));

@@ -12,23 +12,15 @@
 #include "handicap/compute_handicap.h"
 #include "reports/export_columns.h"
 #include "reports/import_club.h"
+#include "store/plausible_values.h"
 #include "store/score_history.h"
 #include "text/cp437.h"
 #include "text/number_text.h"
 
 namespace {
 
-// The values a round may hold: a golf club's scores, ratings and slopes, and a date as typed
-// (a plain number, which only has to be no negative one).
-struct ValueRange {
-    double lowest;
-    double highest;
-};
-constexpr ValueRange RoundDateRange{0, 32767};
-constexpr ValueRange ScoreRange{1, 250};
-constexpr ValueRange RatingRange{40, 90};
-constexpr ValueRange SlopeRange{55, 155};  // or 0: no slope given, the plain difference counts
-constexpr ValueRange RoundsPostedRange{0, 99};
+// The ranges of --check (store/plausible_values.h); a round's date must also fit its field.
+constexpr PlausibleRange RoundDateRange{LowestRoundDate, 32767};
 
 // ---- UTF-8 ----
 
@@ -138,7 +130,7 @@ std::optional<CellError> TextField(const ExportColumn& column, const std::string
 
 // The whole cell as a number within the range (a whole one when asked); else the error.
 std::optional<CellError> NumberCell(const ExportColumn& column, const std::string& cell,
-                                    ValueRange range, bool whole, double& value) {
+                                    PlausibleRange range, bool whole, double& value) {
     const std::string text = Trimmed(cell);
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
@@ -146,10 +138,10 @@ std::optional<CellError> NumberCell(const ExportColumn& column, const std::strin
         return CellError{column.name, "\"" + cell + "\" is not a number"};
     if (whole && value != std::floor(value))
         return CellError{column.name, "\"" + cell + "\" is not a whole number"};
-    if (value < range.lowest || value > range.highest) {
+    if (value < range.low || value > range.high) {
         return CellError{column.name, text + " is outside " +
-                                          IntegerDigits(static_cast<long>(range.lowest)) + " to " +
-                                          IntegerDigits(static_cast<long>(range.highest))};
+                                          IntegerDigits(static_cast<long>(range.low)) + " to " +
+                                          IntegerDigits(static_cast<long>(range.high))};
     }
     return std::nullopt;
 }
@@ -234,7 +226,7 @@ std::optional<CellError> StoreRoundValue(const ExportColumn& column, const std::
             round.Score = static_cast<std::int16_t>(value);
             return std::nullopt;
         case ColumnField::RoundRating:
-            if (auto error = NumberCell(column, cell, RatingRange, false, value))
+            if (auto error = NumberCell(column, cell, CourseRatingRange, false, value))
                 return error;
             round.CourseRating = static_cast<float>(value);
             return std::nullopt;
