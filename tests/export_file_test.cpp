@@ -91,7 +91,7 @@ for row in g.iter_rows(min_row=2, values_only=False):
         print("date format", cells["start date"].number_format)
 print("width A", g.column_dimensions["A"].width >= len("key name"))
 d = wb["Deleted"]
-print("deleted", d.max_row, [c.value for c in d[2]][:9])
+print("deleted", d.max_row, d.freeze_panes, [c.value for c in d[2]][:11])
 )";
 
 TEST(ExportFile, TheWorkbookReadsBackWithNumbersDatesTextsAndAFrozenFilteredHeader) {
@@ -124,7 +124,8 @@ TEST(ExportFile, TheWorkbookReadsBackWithNumbersDatesTextsAndAFrozenFilteredHead
               "course rating=float:70.5 round 2 score=int:92\n"
               "date format yyyy-mm-dd\n"
               "width A True\n"
-              "deleted 2 ['OLDIE', '02/11/22', 'Oldie', 'Al', 'yes', 14.5, 3, 85, 70.5]\n");
+              "deleted 2 A2 ['OLDIE', 'Oldie', 'Al', datetime.datetime(2022, 2, 11, 0, 0), "
+              "'02/11/22', 3, None, 0, 'yes', 85, 70.5]\n");
 }
 
 // LibreOffice is large and no part of the build; where it is installed it converts the

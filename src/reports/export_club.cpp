@@ -2,7 +2,6 @@
 
 #include "platform/failure.h"
 #include "reports/export_columns.h"
-#include "reports/export_workbook.h"
 #include "reports/output_file.h"
 #include "store/data_file.h"
 #include "store/file_check.h"
@@ -56,29 +55,8 @@ std::string ClubCsv(const ClubSnapshot& club) {
     return csv;
 }
 
-int RunExport(const std::string& directory, const std::string& directoryGiven,
-              const ExportTarget& target, std::ostream& out, std::ostream& err) {
-    ClubSnapshot club;
-    if (!ReadClubForReport(directory, directoryGiven, club, err))
-        return 2;
-    if (!target.path.empty()) {
-        const bool workbook =
-            target.path.size() > 5 && target.path.compare(target.path.size() - 5, 5, ".xlsx") == 0;
-        const int error = workbook
-                              ? WriteClubWorkbook(target.path, club, DeletedLogSheet(directory))
-                              : WriteWholeFile(target.path, ClubCsv(club));
-        if (error != 0) {
-            err << "fairlow: cannot write " << target.given << ": " << ErrorName(error) << "\n";
-            return 1;
-        }
-    } else {
-        out << ClubCsv(club);
-        out.flush();
-        if (!out) {
-            err << "fairlow: cannot write to standard output\n";
-            return 1;
-        }
-    }
+int ReportExportFindings(const std::string& directory, const std::string& directoryGiven,
+                         std::ostream& err) {
     // What a damaged file holds is exported as it stands; each finding says what is wrong, so
     // the secretary does not take the sheet for the whole club.
     ClubCheck check;
@@ -90,4 +68,25 @@ int RunExport(const std::string& directory, const std::string& directoryGiven,
     for (const std::string& finding : check.findings)
         err << "fairlow: " << finding << "\n";
     return check.findings.empty() ? 0 : 1;
+}
+
+int RunExport(const std::string& directory, const std::string& directoryGiven,
+              const ExportTarget& target, std::ostream& out, std::ostream& err) {
+    ClubSnapshot club;
+    if (!ReadClubForReport(directory, directoryGiven, club, err))
+        return 2;
+    if (!target.path.empty()) {
+        if (const int error = WriteWholeFile(target.path, ClubCsv(club))) {
+            err << "fairlow: cannot write " << target.given << ": " << ErrorName(error) << "\n";
+            return 1;
+        }
+    } else {
+        out << ClubCsv(club);
+        out.flush();
+        if (!out) {
+            err << "fairlow: cannot write to standard output\n";
+            return 1;
+        }
+    }
+    return ReportExportFindings(directory, directoryGiven, err);
 }

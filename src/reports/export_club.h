@@ -24,13 +24,17 @@ std::string CsvRow(const std::vector<std::string>& cells);
 // The header row and every golfer's row, CR LF ended.
 std::string ClubCsv(const ClubSnapshot& club);
 
-// Where the export goes: standard output (an empty path), a CSV file, or a workbook (a name
-// ending in ".xlsx", reports/export_workbook.h). A file is written whole or not at all
-// (reports/output_file.h).
+// Where the export goes: standard output (an empty path) or a CSV file, written whole or not at
+// all (reports/output_file.h); a workbook is reports/export_workbook.h's.
 struct ExportTarget {
     std::string path;   // absolute; "" for standard output
     std::string given;  // as typed, for messages
 };
+
+// The findings of the check on DIR's files after an export, one line each on err: 0 for none,
+// 1 otherwise, so the secretary does not take the sheet of a damaged club for the whole club.
+int ReportExportFindings(const std::string& directory, const std::string& directoryGiven,
+                         std::ostream& err);
 
 // Reads DIR's golfer file and writes the export; a file that cannot be read or written is one
 // line on err; each finding of the check is one line on err. The exit status: 0 written from a

@@ -7,26 +7,13 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string_view>
 
+#include "platform/failure.h"
 #include "platform/file_io.h"
+#include "reports/export_log.h"
 #include "reports/output_file.h"
-#include "store/file_names.h"
-#include "text/cp437.h"
-#include "text/number_text.h"
 
 namespace {
-
-// The bytes of a file, "" when it cannot be read (no log is an empty log).
-std::string FileText(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
 
 constexpr double NarrowestColumn = 6;
 constexpr double WidestColumn = 60;  // a longer text wraps out of sight rather than widen
@@ -146,66 +133,47 @@ void WriteRowsSheet(lxw_worksheet* sheet, const SheetRows& table, const SheetFor
     SizeColumns(sheet, widths);
 }
 
-// The fields of a log line: a text field is written between double quotes and not escaped, so
-// it ends at the quote that a comma or the line's end follows.
-std::vector<std::string> LogLineFields(std::string_view line) {
-    std::vector<std::string> fields;
-    std::size_t at = 0;
-    while (at <= line.size()) {
-        std::size_t end = 0;
-        if (at < line.size() && line[at] == '"') {
-            std::size_t close = line.find("\",", at + 1);
-            if (close == std::string_view::npos)
-                close = line.size() - (line.ends_with('"') ? 1 : 0);
-            fields.emplace_back(line.substr(at + 1, close - at - 1));
-            end = std::min(close + 1, line.size());
-        } else {
-            end = std::min(line.find(',', at), line.size());
-            fields.emplace_back(line.substr(at, end - at));
-        }
-        at = end + 1;
+// The log as --export-log reads it: its columns and kinds, its rows after the header.
+bool ReadLogSheet(const std::string& directory, SheetRows& sheet,
+                  std::vector<std::string>& problems, std::string* why) {
+    std::vector<std::vector<std::string>> rows;
+    if (!ReadDeletedLogRows(directory, rows, problems, why))
+        return false;
+    for (const ExportColumn& column : DeletedLogColumns()) {
+        sheet.header.push_back(column.name);
+        sheet.kinds.push_back(column.kind);
     }
-    return fields;
-}
-
-std::vector<std::string> LogRow(std::string_view line) {
-    std::vector<std::string> fields = LogLineFields(line);
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        fields[i] = Cp437ToUtf8(TrimTrailingBlanks(fields[i]));
-        if (i == 6)  // the count as stored: a sign position before the digits
-            fields[i].erase(0, fields[i].find_first_not_of(' '));
-    }
-    if (fields.size() > 4)
-        fields[4] = fields[4] == "*" ? "yes" : "no";
-    return fields;
+    if (!rows.empty())
+        sheet.rows.assign(rows.begin() + 1, rows.end());
+    return true;
 }
 
 }  // namespace
 
-SheetRows DeletedLogSheet(const std::string& directory) {
-    SheetRows sheet;
-    sheet.header = {"key name", "start date", "last name",    "first name",
-                    "marked",   "handicap",   "rounds posted"};
-    sheet.kinds = {CellKind::Text, CellKind::Text,   CellKind::Text,  CellKind::Text,
-                   CellKind::Text, CellKind::Number, CellKind::Number};
-    for (int k = 1; k <= RoundsPerRecord; ++k) {
-        sheet.header.push_back("round " + std::to_string(k) + " score");
-        sheet.header.push_back("round " + std::to_string(k) + " course rating");
-        sheet.kinds.insert(sheet.kinds.end(), 2, CellKind::Number);
+bool IsWorkbookName(const std::string& path) {
+    return path.size() > 5 && path.compare(path.size() - 5, 5, ".xlsx") == 0;
+}
+
+int RunWorkbookExport(const std::string& directory, const std::string& directoryGiven,
+                      const ExportTarget& target, std::ostream& err) {
+    ClubSnapshot club;
+    if (!ReadClubForReport(directory, directoryGiven, club, err))
+        return 2;
+    SheetRows log;
+    std::vector<std::string> problems;
+    std::string why;
+    if (!ReadLogSheet(directory, log, problems, &why)) {
+        err << why << "\n";
+        return 2;
     }
-    const std::string log = FileText(std::filesystem::path(directory) / DeletedLogName);
-    for (std::size_t at = 0; at < log.size();) {
-        std::size_t end = log.find('\n', at);
-        if (end == std::string::npos)
-            end = log.size();
-        std::string_view line(log.data() + at, end - at);
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
-        if (!line.empty())
-            sheet.rows.push_back(LogRow(line));
-        at = end + 1;
+    if (const int error = WriteClubWorkbook(target.path, club, log)) {
+        err << "fairlow: cannot write " << target.given << ": " << ErrorName(error) << "\n";
+        return 1;
     }
-    return sheet;
+    for (const std::string& problem : problems)
+        err << "fairlow: " << problem << "\n";
+    const int findings = ReportExportFindings(directory, directoryGiven, err);
+    return problems.empty() ? findings : 1;
 }
 
 int WriteClubWorkbook(const std::string& path, const ClubSnapshot& club, const SheetRows& log) {

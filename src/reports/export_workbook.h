@@ -5,7 +5,7 @@
 //                    key-name order: numbers as numbers, ISO dates as date cells shown
 //                    yyyy-mm-dd, texts as text, empty cells empty; the header row bold, frozen
 //                    and filtered, each column as wide as its widest cell
-//   sheet "Deleted"  the log of purged golfers, as --export-log gives it
+//   sheet "Deleted"  the log of purged golfers, as --export-log gives it (reports/export_log.h)
 // libxlsxwriter writes the workbook under the temporary name of reports/output_file.h; it is
 // flushed and renamed only once whole, so a failure leaves nothing under the name.
 #pragma once
@@ -13,21 +13,27 @@
 #include <string>
 #include <vector>
 
+#include "reports/export_club.h"
 #include "reports/export_columns.h"
 #include "store/club_snapshot.h"
 
-// A sheet of rows of texts with a kind per column, for the log.
+// True for a name that asks for a workbook: it ends in ".xlsx".
+bool IsWorkbookName(const std::string& path);
+
+// `--export --output FILE.xlsx`: reads DIR's golfer file and log and writes the workbook; a file
+// that cannot be read or written is one line on err, and so is each finding of the check and
+// each log line left out. The exit status: 0 written from a sound club, 1 written from a
+// damaged one or the workbook not written, 2 the golfer file or the log unreadable.
+int RunWorkbookExport(const std::string& directory, const std::string& directoryGiven,
+                      const ExportTarget& target, std::ostream& err);
+
+// A sheet of rows of texts with a kind per column.
 struct SheetRows {
     std::vector<std::string> header;
     std::vector<CellKind> kinds;  // one per header column
     std::vector<std::vector<std::string>> rows;
 };
 
-// The log of purged golfers in DIR ("DELETED.seq") as rows: key name, start date, last name,
-// first name, marked, handicap, rounds posted, then score and course rating of rounds 1 to 20,
-// as its lines hold them (texts in UTF-8 without their trailing blanks). No log, no rows.
-SheetRows DeletedLogSheet(const std::string& directory);
-
-// Writes the workbook at path; 0, or the errno of what failed (EIO when the library reports no
-// errno of its own).
+// Writes the workbook at path, the log's rows as the sheet "Deleted"; 0, or the errno of what
+// failed (EIO when the library reports no errno of its own).
 int WriteClubWorkbook(const std::string& path, const ClubSnapshot& club, const SheetRows& log);

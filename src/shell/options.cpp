@@ -13,6 +13,7 @@
 #include "print/print_destination.h"
 #include "reports/export_club.h"
 #include "reports/export_log.h"
+#include "reports/export_workbook.h"
 #include "reports/import_club.h"
 #include "store/file_check.h"
 
@@ -125,8 +126,10 @@ int RunCheckMode(const ProgramOptions& options, std::ostream& out, std::ostream&
 int RunExportMode(const ProgramOptions& options, std::ostream& out, std::ostream& err) {
     if (!ReadableDataDirectory(options, err))
         return ExitUnreadable;
-    return RunExport(options.dataDir, options.dataDirGiven,
-                     {options.exportOutput, options.exportOutputGiven}, out, err);
+    const ExportTarget target{options.exportOutput, options.exportOutputGiven};
+    if (IsWorkbookName(target.path))
+        return RunWorkbookExport(options.dataDir, options.dataDirGiven, target, err);
+    return RunExport(options.dataDir, options.dataDirGiven, target, out, err);
 }
 
 // A dry run only reads DIR; the import itself writes there.
