@@ -513,6 +513,26 @@ TEST(KeyDecode, WhatALaterReadBringsJoinsAnEscOnlyAsAKeyOrAReply) {
         });
 }
 
+TEST(KeyDecode, AltAsEscBeforeAKeysSequenceAndTheKeypadsOperators) {
+    // rxvt and PuTTY send Alt with a key as ESC and the key's own sequence, in one write.
+    ExpectDecoded(DecoderFor("rxvt-unicode-256color"),
+                  {
+                      {Reads({"\x1b\x1b[A"}), {ExtendedKey(152)}, "rxvt Alt+Up"},
+                      {Reads({"\x1b\x1b[7~"}), {ExtendedKey(151)}, "rxvt Alt+Home"},
+                      {Reads({"\x1b\x1b[11~"}), {ExtendedKey(104)}, "rxvt Alt+F1"},
+                      {Reads({"\x1b\x1bOa"}), {ExtendedKey(152)}, "rxvt Alt+Ctrl+Up, as Alt+Up"},
+                      {Typed({Esc, "\x1b[A"}), {Esc, ExtendedKey(72)}, "Esc, then Up"},
+                      {Reads({"\x1b\x1b"}), {Esc, Esc}, "Esc twice"},
+                  });
+    ExpectDecoded(DecoderFor("xterm-256color"),
+                  {
+                      {Reads({"\x1b\x1bOA"}), {ExtendedKey(152)}, "PuTTY Alt+Up"},
+                      {Reads({"\x1bOk", "\x1bOm", "\x1bOj", "\x1bOo", "\x1bOn", "\x1bOM"}),
+                       {"+", "-", "*", "/", ".", "\r"},
+                       "the keypad's operators and Enter in its application mode"},
+                  });
+}
+
 TEST(KeyDecode, HeldBytesSayHowLongTheyMayWait) {
     KeyDecoder decoder = DecoderFor("xterm-256color");
     EXPECT_EQ(KeyDecoderWaitMs(decoder, 0), -1) << "nothing held";

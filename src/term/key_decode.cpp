@@ -174,6 +174,20 @@ constexpr SequenceRow CommonSequences[] = {
     {"\x1b[24@", 138, "Ctrl+Shift+F12"},
 };
 
+// The keypad in its application mode, which Fairlow sets (smkx): its operators and Enter send
+// SS3 and a letter, standing for the characters the PC's keypad types. (Its digits are left to
+// the entry, which names some of them as the keys they are without Num Lock: xterm's ka1, ESC O
+// w, is Home.)
+struct KeypadRow {
+    std::string_view bytes;
+    char typed;
+};
+
+constexpr KeypadRow KeypadCharacters[] = {
+    {"\x1bOj", '*'}, {"\x1bOk", '+'}, {"\x1bOl", ','}, {"\x1bOm", '-'},
+    {"\x1bOn", '.'}, {"\x1bOo", '/'}, {"\x1bOX", '='}, {"\x1bOM", '\r'},
+};
+
 // xterm's modified keys (also st's, tmux's and PuTTY's in its xterm mode): `_` stands for the
 // modifier parameter, 1 + (1 Shift, 2 Alt, 4 Ctrl) from 2 to 8. With Alt the PC gives the Alt
 // code, else with Ctrl the Ctrl code, as its BIOS does.
@@ -274,6 +288,18 @@ std::uint8_t CodeWithModifier(const PcKeyCodes& key, int modifier) {
     if ((bits & 4) != 0)
         return key.ctrl;
     return key.shift;
+}
+
+// The PC's code for Alt with the key of an extended code (with Shift or Ctrl too), 0 where it
+// has none. rxvt, PuTTY and the Linux console send Alt with a key as ESC and the key's sequence.
+std::uint8_t AltCodeOf(std::uint8_t code) {
+    constexpr PcKeyCodes Keys[] = {Up, Down, Right, Left, Home, End, PgUp, PgDn, Ins, Del, F1,
+                                   F2, F3,   F4,    F5,   F6,   F7,  F8,   F9,   F10, F11, F12};
+    for (const PcKeyCodes& key : Keys) {
+        if (code == key.plain || code == key.shift || code == key.ctrl)
+            return key.alt;
+    }
+    return 0;
 }
 
 // kf1 to kf63 as xterm numbers them: twelve keys alone, then with Shift, Ctrl, Ctrl+Shift, Alt
@@ -519,6 +545,23 @@ Step EscapeAloneStep(std::string_view bytes, bool timedOut) {
     return alone;
 }
 
+// ESC and a whole key string after it in the same read: Alt with that key, where the PC has an
+// Alt code for it.
+std::optional<Step> AltPrefixStep(const KeyTable& table, std::string_view bytes, bool timedOut,
+                                  const std::vector<std::size_t>& reads) {
+    if (bytes.size() < 2 || bytes[0] != Esc || bytes[1] != Esc)
+        return std::nullopt;
+    const std::size_t limit = reads.empty() ? std::string_view::npos : reads[0] - 1;
+    const std::optional<Step> key = KeyStringStep(table, bytes.substr(1), timedOut, limit);
+    if (!key || key->kind == StepKind::NeedMore)
+        return key;
+    const std::string& text = key->event.key;
+    const std::uint8_t alt = text.size() == 2 && text[0] == '\0' ? AltCodeOf(text[1]) : 0;
+    if (alt == 0)
+        return std::nullopt;
+    return KeyStep(1 + key->length, ExtendedKey(alt));
+}
+
 Step FrontStep(const KeyDecoder& decoder, bool timedOut) {
     const std::string_view bytes = decoder.pending;
     const std::vector<std::size_t>& reads = decoder.readStarts;
@@ -528,6 +571,8 @@ Step FrontStep(const KeyDecoder& decoder, bool timedOut) {
         return *step;
     if (escapeAlone)
         return EscapeAloneStep(bytes, timedOut);
+    if (auto step = AltPrefixStep(decoder.table, bytes, timedOut, reads))
+        return *step;
     if (bytes[0] == Esc)
         return EscapeStep(bytes, timedOut);
     return TypedTextStep(decoder.codeSet, bytes, timedOut);
@@ -611,6 +656,8 @@ std::vector<KeyString> CommonKeySequences() {
     std::vector<KeyString> sequences;
     for (const SequenceRow& row : CommonSequences)
         sequences.push_back({std::string(row.bytes), ExtendedKey(row.scanCode)});
+    for (const KeypadRow& row : KeypadCharacters)
+        sequences.push_back({std::string(row.bytes), std::string(1, row.typed)});
     for (const ModifiedRow& row : ModifiedSequences) {
         for (int modifier = 2; modifier <= 8; ++modifier) {
             const std::uint8_t code = CodeWithModifier(row.key, modifier);
@@ -647,7 +694,10 @@ KeyTable SortedKeyTable(std::vector<KeyString> strings) {
             continue;
         take(entry.bytes, entry.key);
         const std::string& bytes = entry.bytes;
-        if (bytes.size() == 3 && bytes[0] == Esc && (bytes[1] == 'O' || bytes[1] == '[')) {
+        // The cursor-key mode changes only the cursor keys and Home and End (and xterm's
+        // keypad 5).
+        if (bytes.size() == 3 && bytes[0] == Esc && (bytes[1] == 'O' || bytes[1] == '[') &&
+            std::string_view("ABCDEFH").find(bytes[2]) != std::string_view::npos) {
             std::string twin = bytes;
             twin[1] = bytes[1] == 'O' ? '[' : 'O';
             if (given.count(twin) == 0)
