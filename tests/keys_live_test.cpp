@@ -58,12 +58,25 @@ class KeysLive : public ::testing::Test {
 
     std::string Shown(std::size_t from) const { return program_.output.substr(from); }
 
+    void CheckMetaModeAtStartSuspendAndExit();
+
     Session club_;
     PtyProgram program_;
 };
 
 TEST_F(KeysLive, XtermsMetaModeIsSavedSetAndRestoredAtStartSuspendAndExit) {
     Start("xterm-256color");
+    CheckMetaModeAtStartSuspendAndExit();
+}
+
+TEST_F(KeysLive, MltermGetsTheMetaModeToo) {
+    Start("mlterm");
+    CheckMetaModeAtStartSuspendAndExit();
+}
+
+void KeysLive::CheckMetaModeAtStartSuspendAndExit() {
+    if (HasFatalFailure())
+        return;
     const std::string& sent = program_.output;
     const std::size_t set = sent.find(MetaSave + MetaSet);
     ASSERT_NE(set, std::string::npos) << "saved and set at start";
