@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/failure.h"
@@ -81,17 +82,17 @@ void PrintHeading(const ListHeading& heading) {
 
 // A last name of 14 or more characters fills the first zone, so the later values move on a
 // zone each and the handicap lands on a printed line of its own; the golfer still counts as
-// one line.
-void PrintGolferLine(const std::string& lastName, const std::string& firstName,
-                     const std::string& startDate, long roundCount,
-                     const std::string& handicapPicture) {
+// one line. The round count comes as its number form, as WriteNumber writes it.
+void PrintGolferLine(std::string_view lastName, std::string_view firstName,
+                     std::string_view startDate, std::string_view roundCountForm,
+                     std::string_view handicapPicture) {
     WriteText(PrinterOut, lastName);
     NextZone(PrinterOut);
     WriteText(PrinterOut, firstName);
     NextZone(PrinterOut);
     WriteText(PrinterOut, startDate);
     NextZone(PrinterOut);
-    WriteNumber(PrinterOut, roundCount);
+    WriteText(PrinterOut, roundCountForm);
     NextZone(PrinterOut);
     WriteText(PrinterOut, handicapPicture);  // as WritePicture writes it: one item
     EndLine(PrinterOut);
@@ -111,13 +112,14 @@ void CountGolferLine(ListPage& page) {
     page.lineCount = 0;
 }
 
-// What a golfer's line of the list shows, taken from the golfer's record.
+// What a golfer's line of the list shows, taken from the golfer's record; the round count is
+// kept as the three bytes of TotalScores, read when its line is printed.
 struct ListedGolfer {
     std::array<char, 15> lastName;
     std::array<char, 10> firstName;
     std::array<char, 8> startDate;
-    long roundCount;
     float handicap;
+    std::uint32_t totalScores;  // TextKey of TotalScores
 };
 
 // Values worked out once for each distinct input met, in a small table of slots chosen by a hash
@@ -167,20 +169,31 @@ ListedGolfers ReadListedGolfers() {
     ListedGolfers golfers;
     golfers.reserve(static_cast<std::size_t>(records));
     std::vector<std::uint8_t> block;
-    Memo<long> roundCounts;
     GolferRecord golfer;  // the fields before the rounds of the record in hand
     for (long first = 1; first <= records; first += RecordsPerRead) {
         const long count = std::min(RecordsPerRead, records - first + 1);
         ReadRecordBytes(first, count, block);
         for (long i = 0; i < count; ++i) {
             DecodeRecordHead(block.data() + i * RecordLength, golfer);
-            const long roundCount = roundCounts.Get(TextKey(golfer.TotalScores),
-                                                    [&] { return TotalScoresValue(golfer); });
-            golfers.push_back(
-                {golfer.LastName, golfer.FirstName, golfer.StartDate, roundCount, golfer.Handicap});
+            golfers.push_back({golfer.LastName, golfer.FirstName, golfer.StartDate, golfer.Handicap,
+                               TextKey(golfer.TotalScores)});
         }
     }
     return golfers;
+}
+
+// The number form of the round count of a TotalScores text given by its TextKey.
+std::string RoundCountForm(std::uint32_t totalScores) {
+    GolferRecord golfer;
+    golfer.TotalScores = {static_cast<char>(totalScores >> 16), static_cast<char>(totalScores >> 8),
+                          static_cast<char>(totalScores)};
+    return NumberForm(TotalScoresValue(golfer));
+}
+
+template <std::size_t N>
+std::string_view TrimmedText(const std::array<char, N>& field) {
+    const std::string_view text(field.data(), field.size());
+    return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
 // Where the golfer of index position pos stands among the list's values.
@@ -224,6 +237,7 @@ void PrintList(GolferRecord& record) {
 
     const ListedGolfers golfers = ReadListedGolfers();
     ListPage page;
+    Memo<std::string> countForms;
     Memo<std::string> pictures;
     const long count = RecordCount;
     long handled = 0;  // the index position of the last golfer taken up
@@ -237,11 +251,6 @@ void PrintList(GolferRecord& record) {
         if (i + PrefetchDistance <= count)
             __builtin_prefetch(&golfers[ListedIndex(i + PrefetchDistance, golfers)]);
         handled = i;
-        // Filled before the look for Esc, so that after Esc, too, the working texts belong to the
-        // golfer last taken up.
-        WorkLastName = TrimmedField(golfer.lastName);
-        WorkFirstName = TrimmedField(golfer.firstName);
-        WorkDate = TrimmedField(golfer.startDate);
         // The notice reads the same for every golfer and nothing else writes its row while the
         // list prints: written and shown for the first one, it stands for all of them.
         if (i == 1) {
@@ -252,15 +261,22 @@ void PrintList(GolferRecord& record) {
         // keyboard is looked at every few milliseconds, not after every golfer.
         if (KeyLookDue(look) && PollKey() == KeyEsc)
             break;
-        PrintGolferLine(WorkLastName, WorkFirstName, WorkDate, golfer.roundCount,
-                        pictures.Get(std::bit_cast<std::uint32_t>(golfer.handicap),
-                                     [&] { return PictureForm(golfer.handicap); }));
+        PrintGolferLine(
+            TrimmedText(golfer.lastName), TrimmedText(golfer.firstName),
+            TrimmedText(golfer.startDate),
+            countForms.Get(golfer.totalScores, [&] { return RoundCountForm(golfer.totalScores); }),
+            pictures.Get(std::bit_cast<std::uint32_t>(golfer.handicap),
+                         [&] { return PictureForm(golfer.handicap); }));
         CountGolferLine(page);
     }
     PrintRule('=');
-    // The record buffer, the index position and the key end on the last golfer taken up, as if
-    // each had been loaded in turn.
+    // The working texts, the record buffer, the index position and the key end on the last
+    // golfer taken up, as if each had been loaded in turn.
     if (handled > 0) {
+        const ListedGolfer& last = golfers[ListedIndex(handled, golfers)];
+        WorkLastName = TrimmedField(last.lastName);
+        WorkFirstName = TrimmedField(last.firstName);
+        WorkDate = TrimmedField(last.startDate);
         LoadIndexedRecord(handled, record);
         WorkKey = IndexKey(handled);
     }
