@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "platform/failure.h"
 #include "store/golfer_record.h"
 #include "store/key_index.h"
 #include "store/score_history.h"
@@ -288,6 +289,47 @@ TEST(PrintList, EscDuringPrintingEndsTheListWithTheClosingLine) {
         EXPECT_EQ(WorkKey, IndexKey(IndexPos));
         EXPECT_EQ(TrimmedField(RecordBuffer.KeyName), WorkKey);
         EXPECT_EQ(WorkLastName, "Last" + WorkKey);
+    }
+}
+
+// An index that was not built from this file, as no screen leaves it: every position still
+// prints the golfer of its own record number, and a number past the file's end is a failure
+// before any golfer line.
+TEST(PrintList, EachPositionPrintsTheGolferOfItsOwnRecordNumber) {
+    struct Case {
+        const char* name;
+        std::vector<long> recordNumbers;  // positions 1..3, over a file of 3 golfers
+        std::vector<int> linesOf;         // the numbered golfers printed, in order
+        bool fails;
+    };
+    // NumberedGolfers writes golfer 3 as record 1 and golfer 1 as record 3.
+    const std::vector<Case> cases = {
+        {"as built", {3, 2, 1}, {1, 2, 3}, false},
+        {"one record at two positions", {3, 3, 1}, {1, 1, 3}, false},
+        {"a record at no position", {3, 1, 1}, {1, 3, 3}, false},
+        {"a record number past the end", {3, 4, 1}, {}, true},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        s.WriteGolfers(NumberedGolfers(3));
+        AnswerEntryScreen(s);
+        bool failed = false;
+        s.RunScreen("", [&] {
+            for (std::size_t pos = 1; pos <= c.recordNumbers.size(); ++pos)
+                KeyIndex[pos].recordNumber = c.recordNumbers[pos - 1];
+            try {
+                PrintList(RecordBuffer);
+            } catch (const ProgramFailure& failure) {
+                failed = std::string(failure.what()) == "Bad record number: Scores.Ran";
+            }
+        });
+        EXPECT_EQ(failed, c.fails) << c.name;
+        std::string expected = Heading("HILLTOP", "Mar 7 2024");
+        for (const int golfer : c.linesOf)
+            expected += NumberedLine(golfer);
+        if (!c.fails)
+            expected += Closing();
+        EXPECT_EQ(s.Printed(), expected) << c.name;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/failure.h"
@@ -155,30 +156,60 @@ std::uint32_t TextKey(const std::array<char, 3>& text) {
 // The list's table: as large as a seventh of the club file.
 using ListedGolfers = std::vector<ListedGolfer, LargeTableAllocator<ListedGolfer>>;
 
-// Golfers ahead of the one printed whose values are fetched into the cache in advance.
-constexpr long PrefetchDistance = 16;
-
 // Records read at a time: about a megabyte of the file.
 constexpr long RecordsPerRead = (1 << 20) / RecordLength;
 
-// The list's values of every golfer of the file, by record number less one. The file is read in
-// large blocks, in file order; the list then takes the golfers in key order from memory, a
-// seventh of the file's size, instead of one read per golfer.
+// Where each record of the file stands in key order: its index position less one, or -1 when no
+// position names it. A record that a second position names too (an index not built from this
+// file) is copied there once the table is filled: `copies` holds (position, position filled).
+struct ListPlaces {
+    std::vector<std::int32_t> placeOf;
+    std::vector<std::pair<std::size_t, std::size_t>> copies;
+};
+
+ListPlaces PlacesInKeyOrder(long records) {
+    ListPlaces places;
+    places.placeOf.assign(static_cast<std::size_t>(records), -1);
+    for (long pos = 1; pos <= RecordCount; ++pos) {
+        const long n = KeyIndex[static_cast<std::size_t>(pos)].recordNumber;
+        if (n < 1 || n > records)
+            throw ProgramFailure("Bad record number: Scores.Ran");
+        std::int32_t& place = places.placeOf[static_cast<std::size_t>(n - 1)];
+        if (place < 0) {
+            place = static_cast<std::int32_t>(pos - 1);
+        } else {
+            places.copies.emplace_back(pos - 1, place);
+        }
+    }
+    return places;
+}
+
+// The list's values of every golfer in key order: the golfer of index position pos at
+// [pos - 1]. The file is read in large blocks, in file order, and each golfer's values go
+// straight to its place in key order; the lines are then printed from the table front to back.
+// Key order jumps about the file, and stores to places all over the table do not hold the
+// reading up the way loads from them would hold up the printing.
 ListedGolfers ReadListedGolfers() {
     const long records = DataFileRecordCount();
-    ListedGolfers golfers;
-    golfers.reserve(static_cast<std::size_t>(records));
+    const ListPlaces places = PlacesInKeyOrder(records);
+    ListedGolfers golfers(static_cast<std::size_t>(RecordCount));
     std::vector<std::uint8_t> block;
     GolferRecord golfer;  // the fields before the rounds of the record in hand
     for (long first = 1; first <= records; first += RecordsPerRead) {
         const long count = std::min(RecordsPerRead, records - first + 1);
         ReadRecordBytes(first, count, block);
         for (long i = 0; i < count; ++i) {
+            const std::int32_t place = places.placeOf[static_cast<std::size_t>(first - 1 + i)];
+            if (place < 0)
+                continue;
             DecodeRecordHead(block.data() + i * RecordLength, golfer);
-            golfers.push_back({golfer.LastName, golfer.FirstName, golfer.StartDate, golfer.Handicap,
-                               TextKey(golfer.TotalScores)});
+            golfers[static_cast<std::size_t>(place)] = {golfer.LastName, golfer.FirstName,
+                                                        golfer.StartDate, golfer.Handicap,
+                                                        TextKey(golfer.TotalScores)};
         }
     }
+    for (const auto& [to, from] : places.copies)
+        golfers[to] = golfers[from];
     return golfers;
 }
 
@@ -194,14 +225,6 @@ template <std::size_t N>
 std::string_view TrimmedText(const std::array<char, N>& field) {
     const std::string_view text(field.data(), field.size());
     return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
-// Where the golfer of index position pos stands among the list's values.
-std::size_t ListedIndex(long pos, const ListedGolfers& golfers) {
-    const long n = KeyIndex[static_cast<std::size_t>(pos)].recordNumber;
-    if (n < 1 || n > static_cast<long>(golfers.size()))
-        throw ProgramFailure("Bad record number: Scores.Ran");
-    return static_cast<std::size_t>(n - 1);
 }
 
 // The entry screen: the group name and the list date, then one key; false when it is Esc.
@@ -245,11 +268,7 @@ void PrintList(GolferRecord& record) {
     for (long i = 1; i <= count; ++i) {
         // Each golfer is taken through its own index entry rather than searched by key, so a
         // file holding one key name twice still lists every golfer once.
-        const ListedGolfer& golfer = golfers[ListedIndex(i, golfers)];
-        // Key order jumps about the file: ask for a later golfer's values ahead of time, so a
-        // large club's list does not wait on memory at every line.
-        if (i + PrefetchDistance <= count)
-            __builtin_prefetch(&golfers[ListedIndex(i + PrefetchDistance, golfers)]);
+        const ListedGolfer& golfer = golfers[static_cast<std::size_t>(i - 1)];
         handled = i;
         // The notice reads the same for every golfer and nothing else writes its row while the
         // list prints: written and shown for the first one, it stands for all of them.
@@ -273,7 +292,7 @@ void PrintList(GolferRecord& record) {
     // The working texts, the record buffer, the index position and the key end on the last
     // golfer taken up, as if each had been loaded in turn.
     if (handled > 0) {
-        const ListedGolfer& last = golfers[ListedIndex(handled, golfers)];
+        const ListedGolfer& last = golfers[static_cast<std::size_t>(handled - 1)];
         WorkLastName = TrimmedField(last.lastName);
         WorkFirstName = TrimmedField(last.firstName);
         WorkDate = TrimmedField(last.startDate);
