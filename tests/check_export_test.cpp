@@ -492,6 +492,15 @@ TEST(FileCheckShifts, TheNextStepNamesTheNewestCopyThatHoldsTheClubBeforeTheDama
          "that record or the one before it, so Fairlow shows records 2 to 8 wrongly; "
          "Backups/Scores-2024-06-17.Ran holds the club unshifted (the club before the first "
          "change of 2024-06-17): restore it as the guide says"},
+        {"a golfer's score garbled since the copy",
+         [&club] {
+             std::vector<GolferRecord> garbled = NumberedClub(8);
+             Round(garbled[2], 1).Score = 650;
+             return GolferFileBytes(garbled);
+         }(),
+         club, std::string(club).insert(400, "\x01\x02"),
+         "record 3 G03: round 1 score 650 is outside 9 to 200; correct it with C in the browse "
+         "screen; Backups/Scores-2024-06-17.Ran holds G03 without it"},
     };
     for (const Case& c : cases) {
         Session s;

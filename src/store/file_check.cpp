@@ -424,7 +424,8 @@ struct RecordFacts {
     long golfers = 0;  // whole records looked at: those before a shift
     long marked = 0;
     std::vector<std::string> findings;  // the first ListedRecordFindings lines
-    std::vector<KeyBytes> damagedKeys;  // the keys of the records those lines are about
+    std::vector<KeyBytes> listedKeys;   // the key of the record each of those lines is about
+    std::vector<KeyBytes> damagedKeys;  // the keys of every record with a finding
     long unlisted = 0;
     std::vector<KeyEntry> keys;
 };
@@ -444,9 +445,11 @@ int ReadRecordFacts(RecordReader& reader, long upTo, bool listFindings, RecordFa
                 continue;
             facts.damagedKeys.push_back(golfer.KeyName);
             for (std::string& line : lines) {
-                if (listFindings && static_cast<long>(facts.findings.size()) < ListedRecordFindings)
+                if (listFindings &&
+                    static_cast<long>(facts.findings.size()) < ListedRecordFindings) {
                     facts.findings.push_back(std::move(line));
-                else
+                    facts.listedKeys.push_back(golfer.KeyName);
+                } else
                     ++facts.unlisted;
             }
         }
@@ -580,6 +583,24 @@ const CopyFacts* NewestSoundCopy(SafetyCopies& copies, const KeyBytes* key) {
     }
 }
 
+// The newest copy that holds the golfer with no finding, shifted or cut short or not.
+const CopyFacts* NewestCopyHolding(SafetyCopies& copies, const KeyBytes& key) {
+    for (std::size_t i = 0;; ++i) {
+        const CopyFacts* copy = CopyAt(copies, i);
+        if (copy == nullptr || CopyHoldsSound(*copy, key))
+            return copy;
+    }
+}
+
+// A line about one record, with the day's copy that holds the golfer as it was before, so the
+// secretary can look up the value to type.
+std::string WithCopyOfGolfer(std::string line, const KeyBytes& key, SafetyCopies& copies) {
+    const CopyFacts* copy = NewestCopyHolding(copies, key);
+    if (copy == nullptr)
+        return line;
+    return line + "; " + copy->name + " holds " + KeyText(key) + " without it";
+}
+
 // ---- the file as a whole ----
 
 std::string KeyOfTail(const std::vector<std::uint8_t>& tail, KeyBytes& key, bool& whole) {
@@ -704,7 +725,8 @@ void FindGolferFileDamage(RecordReader& reader, const std::string& directory, Cl
     check.golfers = reader.records;
     check.marked = facts.marked;
     SafetyCopies copies = ListSafetyCopies(directory);
-    check.findings.insert(check.findings.end(), facts.findings.begin(), facts.findings.end());
+    for (std::size_t i = 0; i < facts.findings.size(); ++i)
+        check.findings.push_back(WithCopyOfGolfer(facts.findings[i], facts.listedKeys[i], copies));
     if (facts.unlisted > 0) {
         check.findings.push_back("... and " + Counted(facts.unlisted) + " more " +
                                  (facts.unlisted == 1 ? "finding" : "findings") +
