@@ -493,7 +493,7 @@ TEST(FileCheckShifts, TheNextStepNamesTheNewestCopyThatHoldsTheClubBeforeTheDama
          "Backups/Scores-2024-06-17.Ran holds the club unshifted (the club before the first "
          "change of 2024-06-17): restore it as the guide says"},
         {"a golfer's score garbled since the copy",
-         [&club] {
+         [] {
              std::vector<GolferRecord> garbled = NumberedClub(8);
              Round(garbled[2], 1).Score = 650;
              return GolferFileBytes(garbled);
