@@ -76,15 +76,6 @@ std::string DrawnText(const std::string& sent) {
     return drawn;
 }
 
-ScreenGrid BlankGrid() {
-    ScreenGrid grid{};
-    for (auto& row : grid.cells)
-        row.fill(' ');
-    grid.rowChanged.fill(true);
-    grid.cursorVisible = false;
-    return grid;
-}
-
 // Every byte 0 to 255 somewhere on the screen.
 ScreenGrid EveryByteGrid() {
     ScreenGrid grid = BlankGrid();

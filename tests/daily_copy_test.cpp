@@ -84,32 +84,21 @@ TEST_F(DailyCopy, TheFirstChangeOfTheDayLeavesTheClubAsItWas) {
     EXPECT_EQ(session.FileBytes("Backups/Scores-2024-03-07.Ran"), club);
 }
 
-std::vector<std::string> Typed(std::initializer_list<std::string_view> lines) {
-    std::vector<std::string> keys;
-    for (const std::string_view line : lines) {
-        for (const char ch : line)
-            keys.emplace_back(1, ch);
-        keys.push_back(Enter);
-    }
-    return keys;
-}
-
-std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 TEST(DailyCopyOf, EachKindOfChangeTakesTheCopyFirst) {
     struct Case {
         const char* what;
-        std::vector<std::string> keys;
+        KeyScript keys;
     };
     const Case cases[] = {
-        {"add a golfer", Join({Any, "1", Enter}, Join(Typed({"NEWMAN", "1/1/24", "Newman", "Al",
-                                                             "1", "301", "88", "70.5", "113"}),
-                                                      {"Y"}))},
-        {"post a round", Join(Join({Any, "2", Enter}, Typed({"JO"})),
-                              Join({"A"}, Join(Typed({"301", "88", "70.5", "113"}), {"S"})))},
+        {"add a golfer",
+         KeyScript{Any, "1", Enter}
+             .TypeLines({"NEWMAN", "1/1/24", "Newman", "Al", "1", "301", "88", "70.5", "113"})
+             .Keys({"Y"})},
+        {"post a round", KeyScript{Any, "2", Enter}
+                             .TypeLine("JO")
+                             .Keys({"A"})
+                             .TypeLines({"301", "88", "70.5", "113"})
+                             .Keys({"S"})},
         {"purge the marked golfer", {Any, "6", Enter, Any}},
     };
     for (const Case& c : cases) {
@@ -118,9 +107,7 @@ TEST(DailyCopyOf, EachKindOfChangeTakesTheCopyFirst) {
         club[0].Mark[0] = '*';
         s.WriteGolfers(club);
         const std::string before = s.FileBytes("Scores.Ran");
-        for (const std::string& key : c.keys)
-            s.Key(key);
-        s.Run();
+        s.Keys(c.keys).Run();
         EXPECT_NE(s.FileBytes("Scores.Ran"), before) << c.what << "\n" << s.Dump();
         EXPECT_EQ(s.FileBytes("Backups/Scores-2024-03-07.Ran"), before) << c.what;
         EXPECT_FALSE(s.Exists("Backups/DELETED-2024-03-07.seq")) << c.what << ": there was none";

@@ -32,7 +32,7 @@ using namespace keys;
 // the copy does not fail, the key goes to the screen after the change, which ignores it).
 struct Operation {
     const char* name;
-    std::vector<std::string> keys;
+    KeyScript keys;
     bool tail = false;  // the golfer file ends in a partial record
 };
 
@@ -41,50 +41,29 @@ void PrintTo(const Operation& op, std::ostream* out) {
     *out << op.name;
 }
 
-std::vector<std::string> Typed(std::vector<std::string> keys, std::string_view text) {
-    for (const char ch : text)
-        keys.emplace_back(1, ch);
-    keys.push_back(Enter);
-    return keys;
+KeyScript BrowseTo(std::string_view key) {
+    return KeyScript{Any, "5", Enter}.TypeLine(key);
 }
 
-std::vector<std::string> Then(std::vector<std::string> keys,
-                              std::initializer_list<std::string> more) {
-    keys.insert(keys.end(), more);
-    return keys;
-}
-
-// Lines typed one after another.
-std::vector<std::string> Lines(std::vector<std::string> keys,
-                               std::initializer_list<std::string_view> lines) {
-    for (const std::string_view line : lines)
-        keys = Typed(keys, line);
-    return keys;
-}
-
-std::vector<std::string> BrowseTo(std::string_view key) {
-    return Typed({Any, "5", Enter}, key);
-}
-
-const std::vector<std::string> AddGolfer =
-    Then(Lines({Any, "1", Enter},
-               {"NEWMAN", "03/07/24", "Newman", "Ned", "1", "501", "88", "70.5", "120"}),
-         {"Y", Any});
+const KeyScript AddGolfer =
+    KeyScript{Any, "1", Enter}
+        .TypeLines({"NEWMAN", "03/07/24", "Newman", "Ned", "1", "501", "88", "70.5", "120"})
+        .Keys({"Y", Any});
 
 const Operation Operations[] = {
     {"add a golfer", AddGolfer},
     {"add a golfer over a partial record", AddGolfer, true},
     {"post a round",
-     Then(Lines(Then(BrowseTo("BROWN"), {"A"}), {"415", "84", "72", "125"}), {"S", Any})},
+     BrowseTo("BROWN").Keys({"A"}).TypeLines({"415", "84", "72", "125"}).Keys({"S", Any})},
     {"correct a round",
-     Then(Lines(Then(BrowseTo("BROWN"), {"C", Enter, "X"}), {"1", "99", "", "", ""}), {"S", Any})},
+     BrowseTo("BROWN").Keys({"C", Enter, "X"}).TypeLines({"1", "99", "", "", ""}).Keys({"S", Any})},
     {"change a key",
-     Then(Lines(Then(BrowseTo("BROWN"), {"R", Enter, "X"}), {"1", "BROWNE"}), {"S", Any})},
-    {"mark a golfer", Then(BrowseTo("CLARK"), {"M", Any})},
+     BrowseTo("BROWN").Keys({"R", Enter, "X"}).TypeLines({"1", "BROWNE"}).Keys({"S", Any})},
+    {"mark a golfer", BrowseTo("CLARK").Keys({"M", Any})},
     {"purge the marked golfers", {Any, "6", Enter, Any}},
-    {"print the list", Then(Lines({Any, "3"}, {"hilltop", "Mar 7 2024"}), {Enter, Any})},
-    {"print a schedule", Lines({Any, "4"}, {"1", "03/15/24", "Fairlow Links", "0800", "", "Ames",
-                                            "Bell", "Cole", "Dunn", "ZZ"})},
+    {"print the list", KeyScript{Any, "3"}.TypeLines({"hilltop", "Mar 7 2024"}).Keys({Enter, Any})},
+    {"print a schedule", KeyScript{Any, "4"}.TypeLines({"1", "03/15/24", "Fairlow Links", "0800",
+                                                        "", "Ames", "Bell", "Cole", "Dunn", "ZZ"})},
 };
 
 const std::string EarlierLog = "\"EARLIER\"\r\n";
@@ -204,18 +183,14 @@ class EveryFileCall : public testing::TestWithParam<Operation> {
         s.SkipFlushes();
         WriteFixture(GetParam(), false);
         before_ = OutcomeOf(s);
-        for (const std::string& key : GetParam().keys)
-            s.Key(key);
+        s.Keys(GetParam().keys);
         const RunResult result = s.Run();
         ASSERT_EQ(result.end, RunEnd::ScriptEnded) << result.failure << s.Dump();
         after_ = OutcomeOf(s);
         printed_ = !s.Printed().empty();
     }
 
-    void Queue(Session& s) const {
-        for (const std::string& key : GetParam().keys)
-            s.Key(key);
-    }
+    void Queue(Session& s) const { s.Keys(GetParam().keys); }
 
     Outcome before_;
     Outcome after_;

@@ -40,52 +40,29 @@ std::vector<GolferRecord> GuideClub() {
     return {smith, brown, gone};
 }
 
-std::vector<std::string> Typed(std::string_view line) {
-    std::vector<std::string> keys;
-    for (const char ch : line)
-        keys.emplace_back(1, ch);
-    keys.push_back(Enter);
-    return keys;
-}
-
-std::vector<std::string> Then(std::vector<std::string> first,
-                              const std::vector<std::string>& second) {
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
-}
-
-const std::vector<std::string> FindSmith = Then({Any, "5", Enter}, Typed("smi"));
-const std::vector<std::string> AddGreen =
-    Then(Then({Any, "1", Enter}, Typed("greenw")),
-         Then(Typed("06/19/24"), Then(Typed("Green"), Typed("William"))));
+const KeyScript FindSmith = KeyScript{Any, "5", Enter}.TypeLine("smi");
+const KeyScript AddGreen =
+    KeyScript{Any, "1", Enter}.TypeLines({"greenw", "06/19/24", "Green", "William"});
 
 // Every screen the guide shows, and the keys from start-up that lead to it.
-const std::map<std::string, std::vector<std::string>> GuideScreens = {
+const std::map<std::string, KeyScript> GuideScreens = {
     {"welcome", {}},
     {"main-menu", {Any}},
     {"browse-title", {Any, "5"}},
-    {"browse-find", Then({Any, "5", Enter}, {"s", "m", "i"})},
+    {"browse-find", {Any, "5", Enter, "s", "m", "i"}},
     {"browse-record", FindSmith},
-    {"add-scores", Then(Then(FindSmith, {"A"}),
-                        Then(Typed("619"), Then(Typed("86"), Then(Typed("70.5"), Typed("113")))))},
-    {"correct-scores", Then(FindSmith, {"C", Enter})},
-    {"change-record", Then(FindSmith, {"R", Enter, Any})},
-    {"print-record", Then(FindSmith, {"P"})},
-    {"add-golfers-identity", Then(Then({Any, "1", Enter}, Typed("greenw")),
-                                  Then(Typed("06/19/24"), Then(Typed("Green"), Typed("William"))))},
-    {"add-golfers-rounds",
-     Then(AddGreen, Then(Typed("2"), Then(Typed("612"),
-                                          Then(Typed("95"), Then(Typed("71.2"), Typed("125"))))))},
+    {"add-scores", KeyScript(FindSmith).Keys({"A"}).TypeLines({"619", "86", "70.5", "113"})},
+    {"correct-scores", KeyScript(FindSmith).Keys({"C", Enter})},
+    {"change-record", KeyScript(FindSmith).Keys({"R", Enter, Any})},
+    {"print-record", KeyScript(FindSmith).Keys({"P"})},
+    {"add-golfers-identity", AddGreen},
+    {"add-golfers-rounds", KeyScript(AddGreen).TypeLines({"2", "612", "95", "71.2", "125"})},
     {"add-golfers-confirm",
-     Then(AddGreen,
-          Then(Then(Typed("2"),
-                    Then(Then(Typed("612"), Typed("95")), Then(Typed("71.2"), Typed("125")))),
-               Then(Then(Typed("619"), Typed("91")), Then(Typed("70.5"), Typed("113")))))},
-    {"print-list", Then({Any, "3"}, Then(Typed("Fairlow Golf Club"), Typed("06/19/24")))},
+     KeyScript(AddGreen).TypeLines({"2", "612", "95", "71.2", "125", "619", "91", "70.5", "113"})},
+    {"print-list", KeyScript{Any, "3"}.TypeLines({"Fairlow Golf Club", "06/19/24"})},
     {"schedule-options", {Any, "4"}},
-    {"schedule-entry", Then(Then({Any, "4"}, Typed("1")),
-                            Then(Then(Typed("06/22/24"), Typed("North course")),
-                                 Then(Typed("0800"), Then(Typed(""), Typed("Smith")))))},
+    {"schedule-entry",
+     KeyScript{Any, "4"}.TypeLines({"1", "06/22/24", "North course", "0800", "", "Smith"})},
     {"delete-marked", {Any, "6"}},
     {"delete-done", {Any, "6", Enter}},
 };
@@ -130,12 +107,11 @@ ClockReading GuideClock() {
     return ClockReading{2024, 6, 19, 10, 30, 0};
 }
 
-std::string RenderScreen(const std::vector<std::string>& keys) {
+std::string RenderScreen(const KeyScript& keys) {
     Session s;
     Platform.fixedClock = GuideClock();
     s.WriteGolfers(GuideClub());
-    for (const std::string& key : keys)
-        s.Key(key);
+    s.Keys(keys);
     s.Run();
     Platform.fixedClock = TestClock();
     return ScreenBlock(s);

@@ -57,32 +57,53 @@ void CopyFolderFiles(const std::filesystem::path& from, const std::filesystem::p
     }
 }
 
-Session& Session::Keys(std::initializer_list<std::string> keys) {
-    pending_.insert(pending_.end(), keys.begin(), keys.end());
+KeyScript& KeyScript::Keys(const KeyScript& more) {
+    keys.insert(keys.end(), more.keys.begin(), more.keys.end());
+    return *this;
+}
+
+KeyScript& KeyScript::Type(std::string_view text) {
+    for (const char ch : text)
+        keys.emplace_back(1, ch);
+    return *this;
+}
+
+KeyScript& KeyScript::TypeLine(std::string_view text) {
+    Type(text);
+    keys.push_back(::keys::Enter);
+    return *this;
+}
+
+KeyScript& KeyScript::TypeLines(std::initializer_list<std::string_view> lines) {
+    for (const std::string_view line : lines)
+        TypeLine(line);
+    return *this;
+}
+
+Session& Session::Keys(const KeyScript& keys) {
+    pending_.Keys(keys);
     return *this;
 }
 
 Session& Session::Key(const std::string& key) {
-    pending_.push_back(key);
+    pending_.keys.push_back(key);
     return *this;
 }
 
 Session& Session::Type(std::string_view text) {
-    for (char ch : text)
-        pending_.emplace_back(1, ch);
+    pending_.Type(text);
     return *this;
 }
 
 Session& Session::TypeLine(std::string_view text) {
-    Type(text);
-    pending_.push_back(keys::Enter);
+    pending_.TypeLine(text);
     return *this;
 }
 
 void Session::StartScript() {
     Platform.scripted = true;
-    Platform.scriptKeys.assign(pending_.begin(), pending_.end());
-    pending_.clear();
+    Platform.scriptKeys.assign(pending_.keys.begin(), pending_.keys.end());
+    pending_.keys.clear();
     if (!Platform.fixedClock)
         Platform.fixedClock = TestClock();
     Platform.bellCount = 0;
@@ -168,6 +189,15 @@ int Session::CursorColumn() const {
 
 std::string Session::Printed() const {
     return FileBytes("PRINTER.PRN");
+}
+
+ScreenGrid BlankGrid() {
+    ScreenGrid grid{};
+    for (auto& row : grid.cells)
+        row.fill(' ');
+    grid.rowChanged.fill(true);
+    grid.cursorVisible = false;
+    return grid;
 }
 
 std::string FileText(const std::filesystem::path& path) {

@@ -24,6 +24,7 @@
 #include "platform/platform.h"
 #include "shell/run.h"
 #include "store/golfer_record.h"
+#include "ui/screen.h"
 
 namespace keys {
 inline const std::string Enter = "\r";
@@ -37,6 +38,21 @@ inline const std::string Any = " ";   // a key whose value does not matter
 inline const std::string NoKey = "";  // a keyboard poll that finds no key waiting
 }  // namespace keys
 
+// Keys in the order they are pressed: what a session queues, and a script a test keeps in a
+// table or builds on:
+//   const KeyScript FindSmith = KeyScript{Any, "5", Enter}.TypeLine("smi");
+//   s.Keys(KeyScript(FindSmith).Keys({"A"}).TypeLines({"619", "86", "70.5", "113"}));
+struct KeyScript {
+    std::vector<std::string> keys;
+
+    KeyScript() = default;
+    KeyScript(std::initializer_list<std::string> pressed) : keys(pressed) {}
+    KeyScript& Keys(const KeyScript& more);      // keys as they are, or another script
+    KeyScript& Type(std::string_view text);      // one key per character
+    KeyScript& TypeLine(std::string_view text);  // the characters, then Enter
+    KeyScript& TypeLines(std::initializer_list<std::string_view> lines);  // one after another
+};
+
 // 7 March 2024, 09:05:03: the clock of every scripted run unless a test sets another.
 ClockReading TestClock();
 
@@ -45,10 +61,11 @@ class Session {
     Session();   // makes and enters a fresh temporary directory
     ~Session();  // leaves and removes it
 
-    Session& Keys(std::initializer_list<std::string> keys);
+    // Queue keys for the next run, as KeyScript builds them.
+    Session& Keys(const KeyScript& keys);
     Session& Key(const std::string& key);
-    Session& Type(std::string_view text);      // one key per character
-    Session& TypeLine(std::string_view text);  // the characters, then Enter
+    Session& Type(std::string_view text);
+    Session& TypeLine(std::string_view text);
 
     // Runs the program with the keys queued so far (which are used up).
     RunResult Run();
@@ -104,7 +121,7 @@ class Session {
 
     std::filesystem::path dir_;
     std::filesystem::path previous_;
-    std::vector<std::string> pending_;
+    KeyScript pending_;
     FileFaultPlan faults_;
     long lastFileCalls_ = 0;
     bool skipFlushes_ = false;
@@ -113,6 +130,10 @@ class Session {
 // The files of one folder copied into another, as `cp -r` copies them: new files (new inode
 // numbers), symbolic links copied as links, folders copied whole.
 void CopyFolderFiles(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// A screen grid of blanks with the cursor hidden, every row to be sent: what a renderer test
+// draws its cells on.
+ScreenGrid BlankGrid();
 
 // The bytes of a file ("" when it cannot be read).
 std::string FileText(const std::filesystem::path& path);

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "harness.h"
 #include "term/offscreen_terminal.h"
 #include "text/cp437.h"
 #include "ui/screen.h"
@@ -62,15 +63,6 @@ std::u32string CodePoints(const std::string& text) {
         i += static_cast<std::size_t>(length);
     }
     return out;
-}
-
-ScreenGrid BlankGrid() {
-    ScreenGrid grid{};
-    for (auto& row : grid.cells)
-        row.fill(' ');
-    grid.rowChanged.fill(true);
-    grid.cursorVisible = false;
-    return grid;
 }
 
 void PutText(ScreenGrid& grid, int row, int column, const std::string& text) {
