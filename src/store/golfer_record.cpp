@@ -17,8 +17,9 @@ GolferRecord::GolferRecord() {
 
 namespace {
 
-// Each routine takes the field's place from the byte map and checks at compile time that the
-// member it copies is as wide as the field.
+// One Copy per kind of field and direction: into the bytes from a const member (encoding), or
+// from const bytes into the member (decoding). Each takes the field's place from the byte map
+// and checks at compile time that the member is as wide as the field.
 template <typename Field>
 constexpr std::size_t OffsetOf(Field field) {
     return static_cast<std::size_t>(PlaceOf(field).offset);
@@ -30,83 +31,80 @@ constexpr void CheckWidth() {
 }
 
 template <auto F, std::size_t N>
-void PutText(std::uint8_t* at, const std::array<char, N>& text) {
+void Copy(std::uint8_t* at, const std::array<char, N>& text) {
     CheckWidth<F, std::array<char, N>>();
     std::memcpy(at + OffsetOf(F), text.data(), N);
 }
 template <auto F, std::size_t N>
-void GetText(const std::uint8_t* at, std::array<char, N>& text) {
+void Copy(const std::uint8_t* at, std::array<char, N>& text) {
     CheckWidth<F, std::array<char, N>>();
     std::memcpy(text.data(), at + OffsetOf(F), N);
 }
 
 // Numbers are little-endian whatever the machine: byte i holds bits 8i to 8i + 7.
+template <typename T>
+using BitsOf = std::conditional_t<sizeof(T) == 2, std::uint16_t, std::uint32_t>;
+
 template <auto F, typename T>
-void PutNumber(std::uint8_t* at, T value) {
+requires std::is_arithmetic_v<T>
+void Copy(std::uint8_t* at, const T& value) {
     CheckWidth<F, T>();
-    using Bits = std::conditional_t<sizeof(T) == 2, std::uint16_t, std::uint32_t>;
-    const Bits bits = std::bit_cast<Bits>(value);
+    const BitsOf<T> bits = std::bit_cast<BitsOf<T>>(value);
     for (std::size_t i = 0; i < sizeof(T); ++i)
         at[OffsetOf(F) + i] = static_cast<std::uint8_t>(bits >> (8 * i));
 }
 template <auto F, typename T>
-void GetNumber(const std::uint8_t* at, T& value) {
+requires std::is_arithmetic_v<T>
+void Copy(const std::uint8_t* at, T& value) {
     CheckWidth<F, T>();
-    using Bits = std::conditional_t<sizeof(T) == 2, std::uint16_t, std::uint32_t>;
-    Bits bits = 0;
+    BitsOf<T> bits = 0;
     for (std::size_t i = sizeof(T); i-- > 0;)
-        bits = static_cast<Bits>((bits << 8) | at[OffsetOf(F) + i]);
+        bits = static_cast<BitsOf<T>>((bits << 8) | at[OffsetOf(F) + i]);
     value = std::bit_cast<T>(bits);
 }
 
-std::size_t RoundStart(std::size_t k) {
-    return OffsetOf(RecordField::Rounds) + static_cast<std::size_t>(RoundLength) * k;
+// The fields before the rounds, each named once for both directions: Bytes is std::uint8_t
+// and Record const to encode, the other way round to decode.
+template <typename Bytes, typename Record>
+void CopyHead(Bytes* b, Record& record) {
+    Copy<RecordField::KeyName>(b, record.KeyName);
+    Copy<RecordField::StartDate>(b, record.StartDate);
+    Copy<RecordField::FirstName>(b, record.FirstName);
+    Copy<RecordField::LastName>(b, record.LastName);
+    Copy<RecordField::TotalScores>(b, record.TotalScores);
+    Copy<RecordField::Handicap>(b, record.Handicap);
+    Copy<RecordField::Mark>(b, record.Mark);
+}
+
+template <typename Bytes, typename Record>
+void CopyRounds(Bytes* b, Record& record) {
+    for (std::size_t k = 0; k < record.Rounds.size(); ++k) {
+        Bytes* r = b + OffsetOf(RecordField::Rounds) + static_cast<std::size_t>(RoundLength) * k;
+        auto& round = record.Rounds[k];
+        Copy<RoundField::RoundDate>(r, round.RoundDate);
+        Copy<RoundField::Score>(r, round.Score);
+        Copy<RoundField::CourseRating>(r, round.CourseRating);
+        Copy<RoundField::Slope>(r, round.Slope);
+    }
 }
 
 }  // namespace
 
 RecordBytes EncodeRecord(const GolferRecord& record) {
     RecordBytes bytes{};
-    std::uint8_t* b = bytes.data();
-    PutText<RecordField::KeyName>(b, record.KeyName);
-    PutText<RecordField::StartDate>(b, record.StartDate);
-    PutText<RecordField::FirstName>(b, record.FirstName);
-    PutText<RecordField::LastName>(b, record.LastName);
-    PutText<RecordField::TotalScores>(b, record.TotalScores);
-    PutNumber<RecordField::Handicap>(b, record.Handicap);
-    PutText<RecordField::Mark>(b, record.Mark);
-    for (std::size_t k = 0; k < record.Rounds.size(); ++k) {
-        std::uint8_t* r = b + RoundStart(k);
-        const RoundEntry& round = record.Rounds[k];
-        PutNumber<RoundField::RoundDate>(r, round.RoundDate);
-        PutNumber<RoundField::Score>(r, round.Score);
-        PutNumber<RoundField::CourseRating>(r, round.CourseRating);
-        PutNumber<RoundField::Slope>(r, round.Slope);
-    }
+    CopyHead(bytes.data(), record);
+    CopyRounds(bytes.data(), record);
     return bytes;
 }
 
-void DecodeRecordHead(const std::uint8_t* b, GolferRecord& record) {
-    GetText<RecordField::KeyName>(b, record.KeyName);
-    GetText<RecordField::StartDate>(b, record.StartDate);
-    GetText<RecordField::FirstName>(b, record.FirstName);
-    GetText<RecordField::LastName>(b, record.LastName);
-    GetText<RecordField::TotalScores>(b, record.TotalScores);
-    GetNumber<RecordField::Handicap>(b, record.Handicap);
-    GetText<RecordField::Mark>(b, record.Mark);
+void DecodeRecordHead(const std::uint8_t* bytes, GolferRecord& record) {
+    CopyHead(bytes, record);
 }
 
-GolferRecord DecodeRecord(const std::uint8_t* b) {
+GolferRecord DecodeRecord(const std::uint8_t* bytes) {
     GolferRecord record;
-    DecodeRecordHead(b, record);
-    for (std::size_t k = 0; k < record.Rounds.size(); ++k) {
-        const std::uint8_t* r = b + RoundStart(k);
-        RoundEntry& round = record.Rounds[k];
-        GetNumber<RoundField::RoundDate>(r, round.RoundDate);
-        GetNumber<RoundField::Score>(r, round.Score);
-        GetNumber<RoundField::CourseRating>(r, round.CourseRating);
-        GetNumber<RoundField::Slope>(r, round.Slope);
-    }
+    CopyHead(bytes, record);
+    CopyRounds(bytes, record);
     return record;
 }
 
