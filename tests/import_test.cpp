@@ -4,6 +4,7 @@
 // import has settled it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -422,6 +423,36 @@ TEST(Import, AFairlowRunningInTheFolderRefusesTheImportAndTheDryRunSaysSo) {
               std::string::npos)
         << dry.out;
     EXPECT_FALSE(DirectoryLockHeld((s.Dir() / "club").string()));
+}
+
+// A Fairlow started while an import runs is refused: the import holds the club's lock from
+// before it reads the club until its golfers are in. The import is held still inside that
+// time by a log that is a named pipe (the day's safety copy waits to read it) until the test
+// writes to the pipe.
+TEST(Import, AFairlowStartedWhileTheImportRunsIsRefused) {
+    Session s;
+    fs::create_directory("club");
+    fs::create_directory("outputs");
+    fs::create_directory("outputs2");
+    WriteText("in.csv", OneRow("A,Ames,Al,,301,88,70.5,113"));
+    ASSERT_EQ(mkfifo("club/DELETED.seq", 0644), 0);
+    const pid_t importer = fork();
+    if (importer == 0)
+        _exit(RunProgram({"--import", "in.csv", "club"}, s.Dir(), "outputs").status);
+    for (int i = 0; i < 5000 && !DirectoryLockHeld((s.Dir() / "club").string()); ++i)
+        usleep(1000);
+    ASSERT_TRUE(DirectoryLockHeld((s.Dir() / "club").string()));
+    const ProgramResult second = RunProgram({"club"}, s.Dir(), "outputs2");
+    {
+        std::ofstream pipe("club/DELETED.seq");  // the copy reads an empty log and goes on
+    }
+    int status = 0;
+    waitpid(importer, &status, 0);
+    EXPECT_EQ(second.status, 1);
+    EXPECT_NE(second.err.find("already running"), std::string::npos) << second.err;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << FileText("outputs/stderr.txt");
+    EXPECT_EQ(fs::file_size("club/Scores.Ran"), static_cast<std::uintmax_t>(RecordLength));
 }
 
 // ---- a kill, a torn write or a failure at every file call ----

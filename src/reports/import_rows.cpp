@@ -53,10 +53,13 @@ std::optional<char32_t> NextCharacter(std::string_view text, std::size_t& at) {
 long FirstLineNotUtf8(std::string_view text) {
     long line = 1;
     for (std::size_t at = 0; at < text.size();) {
-        if (text[at] == '\n')
-            ++line;
-        if (!NextCharacter(text, at))
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte < 0x80) {  // the common case, taken without decoding
+            line += byte == '\n' ? 1 : 0;
+            ++at;
+        } else if (!NextCharacter(text, at)) {
             return line;
+        }
     }
     return 0;
 }
