@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harness.h"
@@ -34,11 +35,15 @@ class KeysLive : public ::testing::Test {
         TypeAndWait(" ", "F A I R L O W");
     }
 
-    // Types the keys, each its own write 30 ms after the last, as a person does.
-    void TypeSlowly(const std::vector<std::string>& keys) {
-        for (const std::string& key : keys) {
+    // Types each key 30 ms after the last showed, as a person does: each its own write, and
+    // what the program sends back for it awaited (where the pair gives it) before the next.
+    void TypeSlowly(const std::vector<std::pair<std::string, std::string>>& keysAndEchoes) {
+        for (const auto& [key, echo] : keysAndEchoes) {
             usleep(30000);
-            program_.Type(key);
+            if (echo.empty())
+                program_.Type(key);
+            else
+                TypeAndWait(key, echo);
         }
     }
 
@@ -86,14 +91,15 @@ void KeysLive::CheckMetaModeAtStartSuspendAndExit() {
     // pseudo-terminal, with no shell to come back to, the kernel does not stop it.)
     std::size_t from = sent.size();
     kill(program_.pid, SIGTSTP);
-    ASSERT_TRUE(program_.ReadUntil("Press any key to continue...", 10, from)) << Shown(from);
-    kill(program_.pid, SIGCONT);
+    ASSERT_TRUE(program_.ReadUntil(MetaRestore, 10, from))
+        << "restored at the suspend: " << Shown(from);
     const std::size_t restored = sent.find(MetaRestore, from);
-    ASSERT_NE(restored, std::string::npos) << "restored at the suspend: " << Shown(from);
-    EXPECT_NE(sent.find("\x1b[?1049l", from), std::string::npos) << "the shell's screen back";
-    const std::size_t setAgain = sent.find(MetaSave + MetaSet, restored);
-    EXPECT_NE(setAgain, std::string::npos) << "set again on resume";
+    EXPECT_TRUE(program_.ReadUntil("\x1b[?1049l", 10, from)) << "the shell's screen back";
+    kill(program_.pid, SIGCONT);
+    EXPECT_TRUE(program_.ReadUntil(MetaSave + MetaSet, 10, restored)) << "set again on resume";
     EXPECT_NE(sent.find(KeypadOn, restored), std::string::npos) << "the keypad mode again";
+    EXPECT_NE(sent.find("Press any key to continue...", restored), std::string::npos)
+        << "the screen repainted";
 
     TypeAndWait(" ", "F A I R L O W");
     from = sent.size();
@@ -158,9 +164,11 @@ TEST_F(KeysLive, EscThenKeysTypedAfterItAtAPromptAreEscThenThoseKeys) {
     TypeAndWait("\r", "Key Name:");
     // xyz, Esc (which clears the answer), then smi: the golfer SMITH is found.
     const std::size_t from = program_.output.size();
-    TypeSlowly({"x", "y", "z", "\x1b", "s", "m", "i", "\r"});
-    ASSERT_TRUE(program_.ReadUntil("Press <R> to revise a Record", 10, from)) << Shown(from);
-    EXPECT_EQ(program_.output.find("That Key Name was not Found"), std::string::npos);
+    // The s comes within the Esc delay, so nothing waits for the Esc to show.
+    TypeSlowly(
+        {{"x", "x"}, {"y", "y"}, {"z", "z"}, {"\x1b", ""}, {"s", "s"}, {"m", "m"}, {"i", "i"}});
+    TypeAndWait("\r", "Press <R> to revise a Record");
+    EXPECT_EQ(program_.output.find("That Key Name was not Found", from), std::string::npos);
 }
 
 TEST_F(KeysLive, LinuxShiftTabIsOneKey) {
