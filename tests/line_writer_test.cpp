@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "harness.h"
 #include "platform/platform.h"
@@ -184,6 +186,49 @@ TEST_F(PrinterWriter, NextZoneMovesToZoneStartsAndEndsTheLineFromFiftySeven) {
     EndLine(PrinterOut);
     EXPECT_EQ(Printed(), std::string(14, ' ') + "a" + std::string(13, ' ') + std::string(14, 'b') +
                              std::string(14, ' ') + "c\r\n" + std::string(56, ' ') + "\r\nd\r\n");
+}
+
+// WriteInZones prints what WriteText with NextZone between the items prints, in one piece or
+// item by item: items that fit their zones, an empty one, one that fills its zone, a control
+// byte, a start past column 1, six items, and items that meet the fit rule.
+TEST_F(PrinterWriter, ItemsInZonesPrintAsWriteTextAndNextZoneDo) {
+    struct Case {
+        std::string before;  // printed first on the line
+        std::vector<std::string> items;
+    };
+    const std::vector<Case> cases = {
+        {"", {"SMITH", "John", "01/02/24", " 20 ", "14.5"}},
+        {"", {"", "John", "", " 0 ", ""}},
+        {"", {"ABCDEFGHIJKLM", "ABCDEFGHIJ", "01/02/24", "-999 ", "99.9"}},
+        {"", {"ABCDEFGHIJKLMN", "John", "01/02/24", " 20 ", "14.5"}},
+        {"", {std::string("SM\x1bTH", 5), "John"}},
+        {"x", {"SMITH", "John"}},
+        {"", {"a", "b", "c", "d", "e", "f"}},
+        {"", {std::string(40, 'w'), std::string(40, 'v'), "z"}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        const auto printBoth = [&](bool inZones) {
+            std::filesystem::remove("PRINTER.PRN");
+            PrinterOut.printerColumn = 1;
+            WriteText(PrinterOut, c.before);
+            const std::vector<std::string_view> views(c.items.begin(), c.items.end());
+            if (inZones) {
+                WriteInZones(PrinterOut, views);
+            } else {
+                for (std::size_t i = 0; i < views.size(); ++i) {
+                    if (i > 0)
+                        NextZone(PrinterOut);
+                    WriteText(PrinterOut, views[i]);
+                }
+            }
+            const int column = PrinterOut.printerColumn;
+            EndLine(PrinterOut);
+            return Printed() + " column " + std::to_string(column);
+        };
+        const std::string alone = printBoth(false);
+        EXPECT_EQ(printBoth(true), alone) << c.before << c.items.size();
+    }
 }
 
 TEST_F(PrinterWriter, TabBeyondTheLineStopsAtItsLastColumn) {

@@ -87,15 +87,10 @@ void PrintHeading(const ListHeading& heading) {
 void PrintGolferLine(std::string_view lastName, std::string_view firstName,
                      std::string_view startDate, std::string_view roundCountForm,
                      std::string_view handicapPicture) {
-    WriteText(PrinterOut, lastName);
-    NextZone(PrinterOut);
-    WriteText(PrinterOut, firstName);
-    NextZone(PrinterOut);
-    WriteText(PrinterOut, startDate);
-    NextZone(PrinterOut);
-    WriteText(PrinterOut, roundCountForm);
-    NextZone(PrinterOut);
-    WriteText(PrinterOut, handicapPicture);  // as WritePicture writes it: one item
+    // The picture as WritePicture writes it: one item.
+    const std::array<std::string_view, 5> items = {lastName, firstName, startDate, roundCountForm,
+                                                   handicapPicture};
+    WriteInZones(PrinterOut, items);
     EndLine(PrinterOut);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/line_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -39,6 +40,9 @@ static void PutChar(LineWriter& writer, std::uint8_t ch) {
         ++writer.printerColumn;
     }
 }
+
+// The print zones: columns 1, 15, 29, 43, 57 and 71.
+static constexpr int ZoneWidth = 14;
 
 // Printer bytes that all land on the current line before column 80: queued as one run, with the
 // column moved on once, rather than a byte at a time.
@@ -132,11 +136,10 @@ void TabTo(LineWriter& writer, int column) {
 }
 
 void NextZone(LineWriter& writer) {
-    constexpr int zoneWidth = 14;
     const int column = CurrentColumn(writer);
-    const int blanks = zoneWidth - (column - 1) % zoneWidth;
+    const int blanks = ZoneWidth - (column - 1) % ZoneWidth;
     const int left = LineWidth - column + 1;
-    if (blanks + zoneWidth > left) {
+    if (blanks + ZoneWidth > left) {
         if (column != 1)
             EndLine(writer);
         return;
@@ -147,4 +150,46 @@ void NextZone(LineWriter& writer) {
 void WriteAt(int row, int column, std::string_view text) {
     MoveCursor(row, column);
     WriteText(ScreenOut, text);
+}
+
+// True when the items, from the printer's column 1, each end inside their own zone: the zones
+// then start at columns 1, 15, 29, 43 and 57 whatever the items hold, and the last ends before
+// column 71, so no item meets the fit rule and no NextZone ends the line.
+static bool FitTheirZones(const LineWriter& writer, std::span<const std::string_view> items) {
+    constexpr std::size_t zonesBeforeTheEnd = 5;
+    if (writer.target != WriterTarget::Printer || writer.printerColumn != 1 ||
+        items.size() > zonesBeforeTheEnd)
+        return false;
+    return std::all_of(items.begin(), items.end(), [](std::string_view item) {
+        return item.size() < ZoneWidth && std::none_of(item.begin(), item.end(), [](char byte) {
+                   return PrintsAsBlank(static_cast<std::uint8_t>(byte));
+               });
+    });
+}
+
+void WriteInZones(LineWriter& writer, std::span<const std::string_view> items) {
+    if (!FitTheirZones(writer, items)) {
+        bool first = true;
+        for (std::string_view item : items) {
+            if (!first)
+                NextZone(writer);
+            first = false;
+            WriteText(writer, item);
+        }
+        return;
+    }
+    // The line is put together here and queued in one piece: item k at the start of zone k,
+    // blanks up to it.
+    std::array<char, LineWidth> line;
+    std::size_t length = 0;
+    std::size_t zoneStart = 0;
+    for (std::string_view item : items) {
+        std::fill(line.begin() + static_cast<std::ptrdiff_t>(length),
+                  line.begin() + static_cast<std::ptrdiff_t>(zoneStart), ' ');
+        std::copy(item.begin(), item.end(), line.begin() + static_cast<std::ptrdiff_t>(zoneStart));
+        length = zoneStart + item.size();
+        zoneStart += ZoneWidth;
+    }
+    PrinterSendRun(std::string_view(line.data(), length));
+    writer.printerColumn += static_cast<int>(length);
 }

@@ -15,6 +15,7 @@
 //     stored field is printed as a blank.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 // TextScreen, not Screen: that name is the grid's, and would hide it wherever both are included.
@@ -42,6 +43,11 @@ void WriteNumber(LineWriter& writer, float value);
 void WritePicture(LineWriter& writer, float value);
 void TabTo(LineWriter& writer, int column);
 void NextZone(LineWriter& writer);
+// The items one to a print zone: each written as WriteText writes it, with NextZone between
+// one and the next, the same bytes as those calls one after another. A printer line that
+// starts at column 1 and whose items each fit a zone (13 characters, no control byte) goes out
+// in one piece: the club list prints a million such lines.
+void WriteInZones(LineWriter& writer, std::span<const std::string_view> items);
 void EndLine(LineWriter& writer);
 
 // Screen shorthand used by every screen: move the cursor, then write the text.
