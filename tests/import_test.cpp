@@ -372,6 +372,21 @@ TEST(Import, AFileThatCannotBeReadIsOneLine) {
               "fairlow: cannot read folder.csv: not a plain file\n");
 }
 
+// A named pipe under the golfer file's name is refused, never waited on, and left as it is.
+TEST(Import, AGolferFileThatIsANamedPipeIsRefusedInOneLine) {
+    Session s;
+    WriteText("in.csv", OneRow("A,Ames,Al,,301,88,70.5,113"));
+    ASSERT_EQ(mkfifo("Scores.Ran", 0644), 0);
+    for (const bool dryRun : {true, false}) {
+        const Output result = dryRun ? RunWords({"--import", "in.csv", "--dry-run"})
+                                     : RunWords({"--import", "in.csv"});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_NE(result.err.find("Scores.Ran"), std::string::npos) << result.err;
+    }
+    EXPECT_TRUE(fs::is_fifo("Scores.Ran"));
+}
+
 // ---- a dry run, and the club's lock ----
 
 TEST(Import, ADryRunSaysWhatWouldBeAddedAndWritesNothing) {

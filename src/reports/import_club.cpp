@@ -130,8 +130,17 @@ void ReadSettledClub(std::vector<std::uint8_t>& records, std::vector<std::uint8_
     RemoveUnfinishedCopies();
     records.clear();
     tail.clear();
-    if (!NameExists(FindDataFilePlace().path.c_str(), DataFileName))
+    const std::string path = FindDataFilePlace().path;
+    if (!NameExists(path.c_str(), DataFileName))
         return;
+    // A named pipe or a device under the name is no club to add to (and must not be waited on).
+    int fd = -1;
+    std::string kind;
+    const int error = OpenPlainFileForReading(path, fd, &kind);
+    if (error == NotAPlainFile)
+        throw ProgramFailure(std::string(DataFileName) + " is " + kind + ", not a golfer file");
+    if (error == 0)
+        TryClose(fd);
     OpenDataFile();
     if (const std::string note = TakeJournalRecoveryNote(); !note.empty())
         out << note << "\n";
@@ -227,11 +236,7 @@ int DryRunImport(const ImportRequest& request, const std::string& csv, std::ostr
     ClubSnapshot club;
     if (const int error = ReadClubSnapshot(request.directory, club);
         error != 0 && error != ENOENT) {
-        err << "fairlow: cannot read "
-            << (std::filesystem::path(request.directoryGiven) / DataFileName)
-                   .lexically_normal()
-                   .string()
-            << ": " << ErrorName(error) << "\n";
+        err << CannotReadGolferFile(request.directory, request.directoryGiven, error) << "\n";
         return 1;
     }
     ClubKeys keys;
