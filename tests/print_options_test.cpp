@@ -11,6 +11,7 @@
 
 #include "harness.h"
 #include "paper_support.h"
+#include "print_server.h"
 #include "shell/options.h"
 
 namespace {
@@ -128,9 +129,6 @@ TEST(PrintOptions, TheProgramRefusesAFolderOrQueueItCannotUseInOneLine) {
          1,
          "fairlow: cannot write PDF files in " + (s.Dir() / "a-file").string() +
              ": Not a directory\n"},
-        {{"--printer", "no-such-queue"},
-         1,
-         "fairlow: print queue no-such-queue is not known to CUPS\n"},
         {{"--printer", "q", "--pdf", "."},
          2,
          "fairlow: --printer and --pdf cannot be used together; see 'fairlow --help'\n"},
@@ -143,6 +141,25 @@ TEST(PrintOptions, TheProgramRefusesAFolderOrQueueItCannotUseInOneLine) {
     // Refused before anything else: no lock, no golfer file, no printer file.
     EXPECT_FALSE(s.Exists("Scores.Ran"));
     EXPECT_FALSE(s.Exists("PRINTER.PRN"));
+}
+
+// A queue the print server does not know is refused at start; a print server that cannot be
+// reached is no reason to refuse, and the program goes on to look for its terminal.
+TEST(PrintOptions, AnUnknownQueueIsRefusedButAServerDownIsNot) {
+    Session s;
+    PrintEnvironment environment(std::nullopt, std::nullopt);
+    {
+        TestPrintServer server;
+        REQUIRE_PRINT_SERVER(server);
+        const ProgramResult answer = RunProgram({"--printer", "no-such-queue"}, s.Dir(), s.Dir());
+        EXPECT_EQ(answer.status, 1);
+        EXPECT_EQ(answer.err, "fairlow: print queue no-such-queue is not known to CUPS\n");
+        server.Stop();
+        const ProgramResult down = RunProgram({"--printer", "no-such-queue"}, s.Dir(), s.Dir());
+        EXPECT_EQ(down.err,
+                  "Fairlow must be started in a terminal (its input or output is not one).\n");
+    }
+    EXPECT_FALSE(s.Exists("Scores.Ran"));
 }
 
 TEST(PrintOptions, PdfFromRendersThePrinterFileAndLeavesItAsItWas) {

@@ -4,6 +4,7 @@
 #include <cups/cups.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -26,6 +28,7 @@ namespace {
 
 const std::filesystem::path SystemServerBin = "/usr/lib/cups";
 const std::filesystem::path Cupsd = "/usr/sbin/cupsd";
+const std::filesystem::path CupsPdfPpd = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
 constexpr auto PollInterval = std::chrono::milliseconds(20);
 
 // Copies the job's document (a file argument, or standard input) and its title, then renames
@@ -107,6 +110,7 @@ TestPrintServer::~TestPrintServer() {
 
 void TestPrintServer::Stop() {
     if (pid_ > 0) {
+        kill(pid_, SIGCONT);  // a paused server is woken to hear it
         kill(pid_, SIGTERM);
         int status = 0;
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -120,6 +124,31 @@ void TestPrintServer::Stop() {
         }
     }
     pid_ = -1;
+}
+
+void TestPrintServer::Pause() {
+    if (pid_ > 0)
+        kill(pid_, SIGSTOP);
+}
+
+void TestPrintServer::Resume() {
+    if (pid_ > 0)
+        kill(pid_, SIGCONT);
+}
+
+std::string TestPrintServer::SocketPath() const {
+    return (root_ / "cups.sock").string();
+}
+
+std::vector<std::string> TestPrintServer::SpooledDocuments() const {
+    std::vector<std::string> documents;
+    for (const auto& entry : std::filesystem::directory_iterator(root_ / "spool")) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 4 && name[0] == 'd' && name.substr(name.size() - 4) == "-001")
+            documents.push_back(entry.path().string());
+    }
+    std::sort(documents.begin(), documents.end());
+    return documents;
 }
 
 void TestPrintServer::SaveEnvironment() {
@@ -148,9 +177,22 @@ bool TestPrintServer::Start() {
     for (const char* dir : {"conf", "bin/backend", "bin/daemon", "bin/filter", "cache", "state",
                             "spool", "tmp", "log", "capture"})
         std::filesystem::create_directories(root_ / dir);
-    for (const auto& helper : std::filesystem::directory_iterator(SystemServerBin / "daemon"))
-        std::filesystem::create_symlink(helper.path(),
-                                        root_ / "bin/daemon" / helper.path().filename());
+    for (const char* kind : {"daemon", "filter"}) {
+        if (!std::filesystem::exists(SystemServerBin / kind))
+            continue;
+        for (const auto& helper : std::filesystem::directory_iterator(SystemServerBin / kind))
+            std::filesystem::create_symlink(helper.path(),
+                                            root_ / "bin" / kind / helper.path().filename());
+    }
+    // The queues of the cups-pdf driver: its PPD as it comes (A4) and the same on Letter.
+    std::filesystem::create_directories(root_ / "conf/ppd");
+    const std::string ppd = FileText(CupsPdfPpd);
+    WriteFile(root_ / "conf/ppd/a4pdf.ppd", ppd);
+    std::string letter = ppd;
+    const std::string a4Default = "*DefaultPageSize: A4";
+    if (const std::size_t at = letter.find(a4Default); at != std::string::npos)
+        letter.replace(at, a4Default.size(), "*DefaultPageSize: Letter");
+    WriteFile(root_ / "conf/ppd/letterpdf.ppd", letter);
     const std::filesystem::path backend = root_ / "bin/backend/capture";
     WriteFile(backend, CaptureBackend);
     chmod(backend.c_str(), 0700);
@@ -214,11 +256,12 @@ bool TestPrintServer::AnswersAsOurs() {
 
 void TestPrintServer::WriteConfiguration() const {
     const std::string root = root_.string();
-    std::string cupsd = "Listen " + listen_ + "\n";
+    std::string cupsd = "Listen " + listen_ + "\nListen " + SocketPath() + "\n";
     for (const char* line :
          {"LogLevel warn", "Browsing No", "WebInterface No", "DefaultAuthType None",
-          "DefaultPaperSize A4", "<Location />", "  Order allow,deny", "  Allow all", "</Location>",
-          "<Policy default>", "  <Limit All>", "    Order deny,allow", "  </Limit>", "</Policy>"})
+          "DefaultPaperSize A4", "PreserveJobFiles Yes", "<Location />", "  Order allow,deny",
+          "  Allow all", "</Location>", "<Policy default>", "  <Limit All>", "    Order deny,allow",
+          "  </Limit>", "</Policy>"})
         cupsd += std::string(line) + "\n";
     WriteFile(root_ / "conf/cupsd.conf", cupsd);
 
@@ -243,7 +286,9 @@ void TestPrintServer::WriteConfiguration() const {
     WriteFile(root_ / "conf/printers.conf",
               queue("<DefaultPrinter capture>", "Accepting Yes\n") +
                   queue("<Printer letter>", "Accepting Yes\nOption media na_letter_8.5x11in\n") +
-                  queue("<Printer closed>", "Accepting No\n"));
+                  queue("<Printer closed>", "Accepting No\n") +
+                  queue("<Printer a4pdf>", "Accepting Yes\n") +
+                  queue("<Printer letterpdf>", "Accepting Yes\n"));
 }
 
 bool TestPrintServer::WaitUntilListening() {
@@ -285,4 +330,161 @@ std::vector<CapturedJob> TestPrintServer::WaitForJobs(std::size_t count,
     for (const auto& [id, job] : jobs)
         inOrder.push_back(job);
     return inOrder;
+}
+
+LoopbackProxy::LoopbackProxy(TestPrintServer& server, ProxyFault fault, std::size_t afterBytes)
+    : server_(server), fault_(fault), afterBytes_(afterBytes) {
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener_, 16) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+        pipe2(stopPipe_, O_CLOEXEC) != 0)
+        return;
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Run(); });
+}
+
+LoopbackProxy::~LoopbackProxy() {
+    if (thread_.joinable()) {
+        const char stop = 's';
+        (void)!write(stopPipe_[1], &stop, 1);
+        thread_.join();
+    }
+    for (Pair& pair : pairs_) {
+        close(pair.client);
+        close(pair.server);
+    }
+    for (int fd : {listener_, stopPipe_[0], stopPipe_[1]})
+        if (fd >= 0)
+            close(fd);
+    if (paused_)
+        server_.Resume();
+}
+
+std::string LoopbackProxy::Address() const {
+    return port_ > 0 ? "127.0.0.1:" + std::to_string(port_) : "";
+}
+
+namespace {
+
+void ResetConnection(int fd) {
+    const linger now{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    shutdown(fd, SHUT_RDWR);
+}
+
+int ConnectToLoopback(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+// Passes what `from` has to `to`; false when the connection is over. Bytes from the client are
+// counted, and the fault strikes once they pass the mark.
+bool LoopbackProxy::Pass(Pair& pair, int from, int to) {
+    char bytes[4096];
+    std::size_t room = sizeof bytes;
+    const bool fromClient = from == pair.client;
+    if (fromClient && fault_ != ProxyFault::None && !pair.spoilt)
+        room = std::min(room, afterBytes_ - pair.fromClient);
+    const ssize_t got = read(from, bytes, room);
+    if (got <= 0)
+        return false;
+    if (fromClient) {
+        pair.fromClient += static_cast<std::size_t>(got);
+        fromClients_ += static_cast<std::size_t>(got);
+    }
+    for (ssize_t done = 0; done < got;) {
+        const ssize_t put = write(to, bytes + done, static_cast<std::size_t>(got - done));
+        if (put <= 0)
+            return false;
+        done += put;
+    }
+    if (fromClient && !pair.spoilt && fault_ != ProxyFault::None &&
+        pair.fromClient >= afterBytes_) {
+        pair.spoilt = true;
+        if (fault_ == ProxyFault::Reset) {
+            ResetConnection(pair.client);
+            ResetConnection(pair.server);
+            return false;
+        }
+        if (fault_ == ProxyFault::PauseServer && !paused_) {
+            paused_ = true;
+            server_.Pause();
+        }
+    }
+    return true;
+}
+
+void LoopbackProxy::Run() {
+    for (;;) {
+        std::vector<pollfd> watched{{stopPipe_[0], POLLIN, 0}, {listener_, POLLIN, 0}};
+        for (const Pair& pair : pairs_) {
+            // A stalled connection is read no more, either way.
+            const short events = pair.spoilt && fault_ == ProxyFault::Stall ? 0 : POLLIN;
+            watched.push_back({pair.client, events, 0});
+            watched.push_back({pair.server, events, 0});
+        }
+        if (poll(watched.data(), watched.size(), -1) < 0)
+            continue;
+        if (watched[0].revents != 0)
+            return;
+        if (watched[1].revents & POLLIN) {
+            const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            const int upstream = client >= 0 ? ConnectToLoopback(server_.Port()) : -1;
+            if (upstream >= 0)
+                pairs_.push_back({client, upstream, 0, false});
+            else if (client >= 0)
+                close(client);
+        }
+        std::vector<Pair> open;
+        for (std::size_t i = 0; i < pairs_.size(); ++i) {
+            Pair& pair = pairs_[i];
+            const short clientEvents = watched[2 + 2 * i].revents;
+            const short serverEvents = watched[3 + 2 * i].revents;
+            bool alive = true;
+            if (clientEvents & (POLLIN | POLLHUP | POLLERR))
+                alive = Pass(pair, pair.client, pair.server);
+            if (alive && (serverEvents & (POLLIN | POLLHUP | POLLERR)))
+                alive = Pass(pair, pair.server, pair.client);
+            if (alive) {
+                open.push_back(pair);
+            } else {
+                close(pair.client);
+                close(pair.server);
+            }
+        }
+        pairs_ = std::move(open);
+    }
+}
+
+ServerSetting::ServerSetting(const std::string& server) {
+    if (const char* now = std::getenv("CUPS_SERVER"))
+        before_ = now;
+    if (server.empty())
+        unsetenv("CUPS_SERVER");
+    else
+        setenv("CUPS_SERVER", server.c_str(), 1);
+    cupsSetServer(nullptr);
+}
+
+ServerSetting::~ServerSetting() {
+    if (before_)
+        setenv("CUPS_SERVER", before_->c_str(), 1);
+    else
+        unsetenv("CUPS_SERVER");
+    cupsSetServer(nullptr);
 }

@@ -96,10 +96,10 @@ JobDelivery SaveJobInFolder(const PrintJob& job, const std::string& folder) {
     } catch (const ProgramFailure&) {
         std::string why;
         if (!CheckPdfFolder(folder, &why))
-            return {false, why};
+            return {false, why, ""};
         throw;
     }
-    return {true, ""};
+    return {true, "", ""};
 }
 
 bool CheckPdfFolder(const std::string& folder, std::string* why) {
@@ -163,13 +163,27 @@ JobDelivery DeliverJob(const PrintJob& job) {
         case PrintWay::PrinterFile:
             break;
     }
-    return {false, "No print queue or PDF folder was chosen"};
+    return {false, "No print queue or PDF folder was chosen", ""};
 }
 
+std::string PrintServerNote;
+
 bool CheckPrintDestination(std::string* why) {
+    PrintServerNote.clear();
     switch (PrintDestination.way) {
         case PrintWay::Queue:
-            return CheckFont(why) && FindPrintQueue(PrintDestination.queue, why);
+            if (!CheckFont(why))
+                return false;
+            switch (FindPrintQueue(PrintDestination.queue, why)) {
+                case QueueAtStart::Known:
+                    return true;
+                case QueueAtStart::Unknown:
+                    return false;
+                case QueueAtStart::ServerUnknown:
+                    PrintServerNote = PrintServerUnreachable;
+                    return true;
+            }
+            return true;
         case PrintWay::PdfFolder:
             return CheckFont(why) && CheckPdfFolder(PrintDestination.pdfFolder, why);
         case PrintWay::PrinterFile:

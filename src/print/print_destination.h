@@ -4,7 +4,7 @@
 //
 // The way is chosen once, when Fairlow starts (--printer QUEUE or --pdf DIR, or their
 // environment variables), and checked then: a folder that cannot be written or a queue that
-// CUPS does not know is refused before anything else happens. The printer
+// the print server does not know is refused before anything else happens. The printer
 // (print/printer_output.cpp) reads PrintDestination at the end of every job and hands the job to
 // DeliverJob unless the way is the printer file.
 #pragma once
@@ -29,15 +29,22 @@ struct PrintDestinationSetting {
 extern PrintDestinationSetting PrintDestination;
 
 // Delivers a finished job to PrintDestination's queue or folder.
-// A queue that cannot be reached within 10 s, or that refuses the job, is not a failure of the
-// run: the answer is not delivered and says why, and the caller keeps the bytes in
-// "PRINTER.PRN". A PDF file that cannot be written (a full disk) throws ProgramFailure naming
-// the file, and no part of that file is left behind.
+// A queue that cannot be reached, does not confirm the job in time or refuses it, and a PDF
+// folder that went away, are not failures of the run: the answer is not delivered and says
+// why, and the caller keeps the bytes in "PRINTER.PRN". A PDF file that cannot be written
+// otherwise (a full disk) throws ProgramFailure naming the file, and no part of that file is
+// left behind.
 JobDelivery DeliverJob(const PrintJob& job);
 
 // The start-up check of PrintDestination: false with one line in *why when the folder cannot be
-// written or the queue is unknown to CUPS.
+// written or the print server does not know the queue. A server that cannot be reached is no
+// reason not to start: the check passes and leaves PrintServerNote for the welcome screen.
 bool CheckPrintDestination(std::string* why);
+
+// The welcome screen's line after the check, or empty.
+extern std::string PrintServerNote;
+inline constexpr const char* PrintServerUnreachable =
+    "The print server cannot be reached; reports are kept in PRINTER.PRN until it can";
 
 // Renders a printer file made earlier as a PDF, as one continuous stream (a sheet every 66
 // lines). The printer file is only read. False with one line in *why on a failure.

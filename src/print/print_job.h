@@ -27,4 +27,5 @@ struct PrintJob {
 struct JobDelivery {
     bool delivered = false;  // the queue accepted the job, or its PDF file is saved
     std::string refusal;     // when not delivered: why, in a few words for the message row
+    std::string notice;      // when delivered: a word for the message row, e.g. a stopped queue
 };

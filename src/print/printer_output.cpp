@@ -272,7 +272,7 @@ JobDelivery SendOffPrintJob() {
     WritePending();
     LetGoOfPrinterFile();
     job = {};
-    return {true, ""};
+    return {true, "", ""};
 }
 
 void ClosePrinter() {

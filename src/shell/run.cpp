@@ -5,6 +5,7 @@
 
 #include "platform/failure.h"
 #include "platform/platform.h"
+#include "print/print_destination.h"
 #include "reports/delete_marked.h"
 #include "reports/purge_files.h"
 #include "shell/main_menu.h"
@@ -44,6 +45,7 @@ void StartUp() {
     CenterText(12, " Welcome to Fairlow ");
     BuildKeyIndex();
     notes.push_back(TakeJournalRecoveryNote());
+    notes.push_back(PrintServerNote);
     ShowStartUpNotes(notes);
     CenterText(23, "Press any key to continue...");
     WaitAnyKey();

@@ -6,6 +6,7 @@
 
 #include "ui/screen.h"
 #include "ui/screen_toolkit.h"
+#include "ui/wait_key.h"
 
 namespace {
 
@@ -21,16 +22,37 @@ void PutBackRow(int row, const std::string& cells) {
     MoveCursor(cursorRow, cursorColumn);
 }
 
-// One line on the message rows until a key, which is thrown away; the row is then as before.
-void ShowJobKeptInPrinterFile(const std::string& refusal) {
-    std::string line = std::string("Kept in ") + PrinterFileName + ", not printed: " + refusal;
+std::string MessageLine(std::string line) {
     if (line.size() > static_cast<std::size_t>(ScreenColumns))
         line.resize(static_cast<std::size_t>(ScreenColumns));
-    const std::string before = ScreenRowBytes(MessageRow);
+    return line;
+}
+
+// The row under a notice of the job's end, put back at the next key; empty when none shows.
+std::string rowUnderNotice;
+bool noticeShown = false;
+
+void ShowOnMessageRow(const std::string& line) {
     ClearRegion(MessageRow, MessageRow, 1, ScreenColumns);
-    CenterText(MessageRow, line);
-    WaitAnyKey();
+    CenterText(MessageRow, MessageLine(line));
+}
+
+// One line on the message rows until a key, which is thrown away; the row is then as before.
+// The date and the clock go on while it waits.
+void ShowJobKeptInPrinterFile(const std::string& refusal) {
+    const std::string before = ScreenRowBytes(MessageRow);
+    ShowOnMessageRow(std::string("Kept in ") + PrinterFileName + ", not printed: " + refusal);
+    const std::string key = LastKey;
+    ReadKeyWithClock();
+    LastKey = key;
     PutBackRow(MessageRow, before);
+}
+
+// A job delivered with a word to say (a stopped queue): the line stays until the next key.
+void ShowDeliveryNotice(const std::string& notice) {
+    rowUnderNotice = ScreenRowBytes(MessageRow);
+    noticeShown = true;
+    ShowOnMessageRow(notice);
 }
 
 }  // namespace
@@ -45,4 +67,13 @@ void EndPrintJob() {
     const JobDelivery delivery = SendOffPrintJob();
     if (!delivery.delivered)
         ShowJobKeptInPrinterFile(delivery.refusal);
+    else if (!delivery.notice.empty())
+        ShowDeliveryNotice(delivery.notice);
+}
+
+void PutBackPrintNoticeRow() {
+    if (!noticeShown)
+        return;
+    noticeShown = false;
+    PutBackRow(MessageRow, rowUnderNotice);
 }

@@ -18,5 +18,10 @@
 // A report begins: what it prints is one job of that kind. A job still open with bytes in it
 // ends first.
 void StartPrintJob(ReportKind report);
-// A single-key menu wait: the job, if one is open, is finished and goes where jobs go.
+// A single-key menu wait: the job, if one is open, is finished and goes where jobs go. A job
+// kept in "PRINTER.PRN" says so on the message row until a key, which is thrown away; a job
+// delivered with a word to say ("Queued: office is stopped: toner change") leaves it on the
+// message row until the menu's key, which is acted on as usual.
 void EndPrintJob();
+// The menu's key came: the row under a delivery's word is as it was.
+void PutBackPrintNoticeRow();

@@ -34,6 +34,12 @@ void WaitKeyWithClock() {
     // where jobs go ("PRINTER.PRN" is let go, so it can be sent and moved away between reports).
     // Prompts keep the job open, so a schedule stays one job.
     EndPrintJob();
+    ReadKeyWithClock();
+    // A word the job's end left on the message row stays until this key, which is acted on.
+    PutBackPrintNoticeRow();
+}
+
+void ReadKeyWithClock() {
     ShowCursor(false);
     for (;;) {
         // Only an ordinary key is upper-cased: the scan code of an extended key is kept as it
