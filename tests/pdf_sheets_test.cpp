@@ -370,6 +370,79 @@ TEST_F(PdfFolder, APrinterFileRendersAsTheSavedJobDid) {
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
 }
 
+// The list's page ends: after each page footer (the page-number line and three empty lines).
+std::vector<std::size_t> ListPageEnds(const std::string& bytes, std::size_t offset) {
+    std::vector<std::size_t> ends;
+    for (std::size_t at = bytes.find("Page #:"); at != std::string::npos;
+         at = bytes.find("Page #:", at + 1))
+        ends.push_back(offset + bytes.find("\r\n", at) + 2 + 3 * 2);
+    return ends;
+}
+
+// The club list and then a golfer's record in PRINTER.PRN: the index beside it says where
+// each job and each list page ends, and the PDF made from the file puts each list page on its
+// own sheet and the record on a sheet of its own, as the jobs printed.
+TEST_F(PdfFolder, APrinterFileWithItsIndexRendersJobByJobAndPageByPage) {
+    const std::string list = PrintedClubList(110);
+    Session s;
+    s.WriteGolfers(ClubOf(110));
+    QueueClubList(s);
+    for (int golfer = 1; golfer <= 110; ++golfer)
+        s.Key(keys::NoKey);  // each golfer's look for Esc finds none
+    s.Key("5").Key(keys::Enter).TypeLine("G1050").Key("P").TypeLine("a");
+    s.Run();
+    const std::string bytes = s.Printed();
+    ASSERT_EQ(bytes.substr(0, list.size()), list);
+    ASSERT_EQ(PrinterLinesOf(bytes.substr(list.size())).size(), 32u);
+    std::string expected;
+    for (const std::size_t end : ListPageEnds(list, 0))
+        expected += "page " + std::to_string(end) + "\n";
+    expected +=
+        "job " + std::to_string(list.size()) + "\njob " + std::to_string(bytes.size()) + "\n";
+    EXPECT_EQ(FileText(s.Dir() / "PRINTER.PRN.idx"), expected);
+
+    std::string why;
+    ASSERT_TRUE(RenderPrinterFileAsPdf((s.Dir() / "PRINTER.PRN").string(), Path("jobs.pdf"), &why))
+        << why;
+    const std::vector<std::string> lines = PrinterLinesOf(bytes);
+    ExpectSheets(
+        ReadPdf(Path("jobs.pdf")),
+        {Slice(lines, 0, 66), Slice(lines, 66, 66), Slice(lines, 132, 3), Slice(lines, 135, 32)},
+        A4Paper());
+    // Without its index the file is one stream, a sheet every 66 lines.
+    std::filesystem::copy_file(s.Dir() / "PRINTER.PRN", Path("alone.prn"));
+    ASSERT_TRUE(RenderPrinterFileAsPdf(Path("alone.prn"), Path("alone.pdf"), &why)) << why;
+    EXPECT_EQ(ReadPdf(Path("alone.pdf")).size(), 3u);
+}
+
+// The file and its index moved away together (the README's recipe), or the file alone: the
+// next job starts both anew.
+TEST_F(PdfFolder, APrinterFileStartedAnewStartsItsIndexAnew) {
+    Session s;
+    s.WriteGolfers(ClubOf(3));
+    QueueClubList(s);
+    s.Run();
+    const std::string first = s.Printed();
+    ASSERT_EQ(Shell("cd " + ShellQuoted(s.Dir().string()) +
+                    " && flock PRINTER.PRN sh -c 'mv PRINTER.PRN sent.prn; "
+                    "mv PRINTER.PRN.idx sent.prn.idx'")
+                  .status,
+              0);
+    EXPECT_EQ(FileText(s.Dir() / "sent.prn.idx"), "job " + std::to_string(first.size()) + "\n");
+    QueueClubList(s);
+    s.Run();
+    EXPECT_EQ(FileText(s.Dir() / "PRINTER.PRN.idx"), "job " + std::to_string(first.size()) + "\n");
+    std::filesystem::rename(s.Dir() / "PRINTER.PRN", s.Dir() / "other.prn");
+    QueueClubList(s);
+    s.Run();
+    EXPECT_EQ(FileText(s.Dir() / "PRINTER.PRN.idx"), "job " + std::to_string(first.size()) + "\n");
+    QueueClubList(s);
+    s.Run();
+    EXPECT_EQ(
+        FileText(s.Dir() / "PRINTER.PRN.idx"),
+        "job " + std::to_string(first.size()) + "\njob " + std::to_string(2 * first.size()) + "\n");
+}
+
 TEST_F(PdfFolder, RenderingAPrinterFileRefusesWhatItCannotDo) {
     std::ofstream(Path("PRINTER.PRN"), std::ios::binary) << Lines(1, 3);
     std::string why;

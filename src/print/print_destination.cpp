@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <sstream>
 #include <string_view>
 
 #include "platform/failure.h"
@@ -151,6 +152,43 @@ bool ReadWholeFile(const std::string& path, std::string* bytes, struct stat* inf
     return error == 0;
 }
 
+// The sheets of a printer file with its index: each job and each report page on sheets of its
+// own; bytes past the last job the index names (or all of them, without an index) every 66
+// lines.
+std::vector<SheetLines> SheetsOfIndexedFile(const std::string& bytes, const std::string& index) {
+    std::vector<SheetLines> sheets;
+    std::istringstream lines(index);
+    std::string kind;
+    std::size_t offset = 0;
+    std::size_t jobStart = 0;
+    PrintJob job;
+    while (lines >> kind >> offset) {
+        if (offset <= jobStart || offset > bytes.size())
+            continue;  // not of this file: an index kept beside another one
+        if (kind == "page") {
+            job.pageEnds.push_back(offset - jobStart);
+        } else if (kind == "job") {
+            job.bytes = bytes.substr(jobStart, offset - jobStart);
+            for (SheetLines& sheet : SheetsOfJob(job))
+                sheets.push_back(std::move(sheet));
+            job = {};
+            jobStart = offset;
+        }
+    }
+    for (SheetLines& sheet : SheetsOfStream(std::string_view(bytes).substr(jobStart)))
+        sheets.push_back(std::move(sheet));
+    return sheets;
+}
+
+// The index beside a printer file ("IN.idx"), or "" when there is none.
+bool ReadIndexOf(const std::string& printerFile, std::string* index, std::string* why) {
+    const std::string path = printerFile + ".idx";
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 && errno == ENOENT)
+        return true;
+    return ReadWholeFile(path, index, &info, why);
+}
+
 }  // namespace
 
 JobDelivery DeliverJob(const PrintJob& job) {
@@ -195,8 +233,9 @@ bool CheckPrintDestination(std::string* why) {
 bool RenderPrinterFileAsPdf(const std::string& printerFile, const std::string& pdfFile,
                             std::string* why) {
     std::string bytes;
+    std::string index;
     struct stat input {};
-    if (!ReadWholeFile(printerFile, &bytes, &input, why))
+    if (!ReadWholeFile(printerFile, &bytes, &input, why) || !ReadIndexOf(printerFile, &index, why))
         return false;
     struct stat output {};
     if (TryStat(pdfFile.c_str(), output) == 0 && output.st_dev == input.st_dev &&
@@ -207,7 +246,7 @@ bool RenderPrinterFileAsPdf(const std::string& printerFile, const std::string& p
     try {
         const int fd =
             OpenFile(pdfFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644, pdfFile);
-        WritePdfFile(fd, pdfFile, SheetsOfStream(bytes), BaseName(printerFile));
+        WritePdfFile(fd, pdfFile, SheetsOfIndexedFile(bytes, index), BaseName(printerFile));
     } catch (const ProgramFailure& failure) {
         *why = failure.what();
         return false;

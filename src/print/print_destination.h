@@ -46,8 +46,10 @@ extern std::string PrintServerNote;
 inline constexpr const char* PrintServerUnreachable =
     "The print server cannot be reached; reports are kept in PRINTER.PRN until it can";
 
-// Renders a printer file made earlier as a PDF, as one continuous stream (a sheet every 66
-// lines). The printer file is only read. False with one line in *why on a failure.
+// Renders a printer file made earlier as a PDF: with its index beside it ("IN.idx", see
+// print/printer_output.h) each job and each report page on sheets of its own, without one as
+// one continuous stream (a sheet every 66 lines). The printer file is only read. False with one
+// line in *why on a failure.
 bool RenderPrinterFileAsPdf(const std::string& printerFile, const std::string& pdfFile,
                             std::string* why);
 

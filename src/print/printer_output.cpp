@@ -33,8 +33,9 @@ struct OpenJob {
 };
 
 struct PrinterFile {
-    int fd = -1;         // "PRINTER.PRN" while a job writes to it
-    bool plain = false;  // a plain file, held under the flock; otherwise a pipe or a device
+    int fd = -1;               // "PRINTER.PRN" while a job writes to it
+    bool plain = false;        // a plain file, held under the flock; otherwise a pipe or a device
+    std::size_t jobStart = 0;  // a plain file's length when the job opened it
 };
 
 OpenJob job;                 // the job since the last menu wait
@@ -126,7 +127,7 @@ void OpenPrinterFile() {
             FailWithErrno(error, PrinterFileName);
         }
         if (!S_ISREG(info.st_mode)) {
-            printer = {fd, false};
+            printer = {fd, false, 0};
             return;
         }
         if (!TakeLock(fd, deadline)) {
@@ -134,7 +135,11 @@ void OpenPrinterFile() {
             DeviceTimeout();
         }
         if (StillNamed(fd)) {
-            printer = {fd, true};
+            printer = {fd, true, 0};
+            // The length is read again under the lock: another job may have ended meanwhile.
+            if (const int error = TryFstat(fd, info))
+                FailWithErrno(error, PrinterFileName);
+            printer.jobStart = static_cast<std::size_t>(info.st_size);
             return;
         }
         TryClose(fd);  // the old file is the mover's now; the name is opened again
@@ -197,14 +202,62 @@ void WriteToPrinterFile(const std::string& bytes) {
     });
 }
 
-// Closing the file also gives up its lock.
-void LetGoOfPrinterFile() {
+// The index lines of a job of `length` bytes that started at `start` in the file.
+std::string IndexLines(std::size_t start, std::size_t length,
+                       const std::vector<std::size_t>& pageEnds) {
+    std::string lines;
+    for (const std::size_t end : pageEnds) {
+        if (end > 0 && end < length)
+            lines += "page " + std::to_string(start + end) + "\n";
+    }
+    return lines + "job " + std::to_string(start + length) + "\n";
+}
+
+// Appends the job's page ends and its end to "PRINTER.PRN.idx". A printer file that this job
+// started anew starts its index anew too: an index left beside a file that was moved away
+// belongs to that file. The index only helps to cut sheets later; one that cannot be written
+// is removed rather than left half written, and the run goes on (the printout itself is safe
+// in "PRINTER.PRN"), so its failures are not thrown.
+void AppendToIndex(std::size_t start, std::size_t length,
+                   const std::vector<std::size_t>& pageEnds) {
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (start == 0 ? O_TRUNC : O_APPEND);
+    int fd = -1;
+    int error = TryOpen(PrinterIndexName, flags, 0644, fd);
+    if (error == 0) {
+        const std::string lines = IndexLines(start, length, pageEnds);
+        error = TryWriteAll(fd, lines.data(), lines.size());
+        const int closed = TryClose(fd);
+        if (error == 0)
+            error = closed;
+    }
+    if (error != 0)
+        TryUnlink(PrinterIndexName);
+}
+
+// Closing the file also gives up its lock. A plain file's index is appended after the file is
+// closed (so a failed close is the printer's failure, as ever) but still under the lock, which
+// a second descriptor of the file holds until the index is written. `length` is the job's
+// bytes in the file.
+void LetGoOfPrinterFile(std::size_t length, const std::vector<std::size_t>& pageEnds) {
     if (printer.fd < 0)
         return;
-    OnPrinterFile([] {
-        CloseFile(printer.fd, PrinterFileName);
-        printer = {};
-    });
+    const bool indexed = printer.plain && length > 0;
+    const std::size_t start = printer.jobStart;
+    const int lockHolder = indexed ? fcntl(printer.fd, F_DUPFD_CLOEXEC, 0) : -1;
+    try {
+        OnPrinterFile([] {
+            CloseFile(printer.fd, PrinterFileName);
+            printer = {};
+        });
+    } catch (...) {
+        if (lockHolder >= 0)
+            close(lockHolder);
+        throw;
+    }
+    if (lockHolder >= 0) {
+        AppendToIndex(start, length, pageEnds);
+        close(lockHolder);
+    }
 }
 
 void WritePending() {
@@ -213,11 +266,17 @@ void WritePending() {
     PrinterPending.clear();
 }
 
-// A whole job appended to "PRINTER.PRN" at once: one the queue refused, or one the run's end
-// found open.
-void AppendJobToPrinterFile(const std::string& bytes) {
+// A whole job appended to "PRINTER.PRN" at once: one the queue refused.
+void AppendJobToPrinterFile(const std::string& bytes, const std::vector<std::size_t>& pageEnds) {
     WriteToPrinterFile(bytes);
-    LetGoOfPrinterFile();
+    LetGoOfPrinterFile(bytes.size(), pageEnds);
+}
+
+// The open job's bytes are all in the file (or none was printed): the file is let go.
+void FinishJobInPrinterFile() {
+    WritePending();
+    LetGoOfPrinterFile(job.written, job.pageEnds);
+    job = {};
 }
 
 // Hands the finished job to the queue or the folder. A job that is not delivered goes to
@@ -237,7 +296,7 @@ JobDelivery DeliverFinishedJob() {
     }
     job = {};
     if (!delivery.delivered)
-        AppendJobToPrinterFile(finished.bytes);
+        AppendJobToPrinterFile(finished.bytes, finished.pageEnds);
     return delivery;
 }
 
@@ -269,9 +328,7 @@ void FlushPrinter() {
 JobDelivery SendOffPrintJob() {
     if (!ToPrinterFile() && !PrinterPending.empty())
         return DeliverFinishedJob();
-    WritePending();
-    LetGoOfPrinterFile();
-    job = {};
+    FinishJobInPrinterFile();
     return {true, "", ""};
 }
 
@@ -282,9 +339,7 @@ void ClosePrinter() {
         return;
     }
     // Whatever the way, what the open job printed so far is appended to "PRINTER.PRN".
-    WritePending();
-    LetGoOfPrinterFile();
-    job = {};
+    FinishJobInPrinterFile();
 }
 
 void ResetPrinter() {

@@ -13,7 +13,10 @@
 //     While it is open, a plain file is held under an exclusive flock, so a script can wait for
 //     the job's end: `flock PRINTER.PRN mv PRINTER.PRN sent.prn`. Once the lock is taken the open
 //     file is compared with the name, and the name opened again when the file was moved in the
-//     meantime. A named pipe or a device under the name takes the bytes the same way, unlocked;
+//     meantime. Before the lock is let go, the job's page ends and its end are appended to
+//     "PRINTER.PRN.idx", so that the file can later be drawn on sheets as the jobs were (a file
+//     started anew starts its index anew). A named pipe or a device under the name takes the
+//     bytes the same way, unlocked and without an index;
 //     it never hangs the program: a pipe without a reader is tried again every 100 ms, a write
 //     that makes no progress is waited on with poll, and after 10 s of either (or of waiting
 //     for the lock) the run ends with "Device timeout: PRINTER.PRN".
@@ -30,6 +33,10 @@
 #include "print/print_job.h"
 
 inline constexpr const char* PrinterFileName = "PRINTER.PRN";
+// Beside a plain "PRINTER.PRN": where its jobs and their report pages end, as byte offsets in
+// the file, one line for each ("page 4233", "job 8466"), appended at each job's end under the
+// file's lock.
+inline constexpr const char* PrinterIndexName = "PRINTER.PRN.idx";
 // Printed bytes held before they are written to "PRINTER.PRN": a block of the file.
 inline constexpr std::size_t PrinterBlockSize = 64 * 1024;
 

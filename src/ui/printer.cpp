@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/clock_key.h"
 #include "ui/screen.h"
 #include "ui/screen_toolkit.h"
-#include "ui/wait_key.h"
 
 namespace {
 
@@ -42,9 +42,7 @@ void ShowOnMessageRow(const std::string& line) {
 void ShowJobKeptInPrinterFile(const std::string& refusal) {
     const std::string before = ScreenRowBytes(MessageRow);
     ShowOnMessageRow(std::string("Kept in ") + PrinterFileName + ", not printed: " + refusal);
-    const std::string key = LastKey;
-    ReadKeyWithClock();
-    LastKey = key;
+    ReadKeyWithClock();  // thrown away: LastKey is the menu's
     PutBackRow(MessageRow, before);
 }
 

@@ -22,7 +22,6 @@ inline const std::string KeyPgDn = std::string("\0\x51", 2);  // scan code 81
 
 // Hides the cursor and waits for one key, rewriting the date (row 2, column 6, "MM/DD/YY") and
 // the time (row 2, column 68, "HH:MM:SS") at least every second while it waits.
-// A print job still open ends first (ui/printer.h).
+// A print job still open ends first (ui/printer.h); the wait itself is ReadKeyWithClock
+// (ui/clock_key.h).
 void WaitKeyWithClock();
-// The same wait, for the printer's own message: no print job is ended.
-void ReadKeyWithClock();
