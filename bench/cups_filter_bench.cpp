@@ -68,7 +68,7 @@ void BM_ClubListThroughCupsFilters(benchmark::State& state) {
     PrintTheListToPrinterFile();
     const PrintJob job = ClubListJob(FileBytes(PrinterFileName));
     std::filesystem::create_directory("pdf");
-    PrintDestination = {PrintWay::PdfFolder, "", "pdf"};
+    PrintDestination = {PrintWay::PdfFolder, "pdf"};
     const bool saved = DeliverJob(job).delivered;
     PrintDestination = {};
     std::string pdf;

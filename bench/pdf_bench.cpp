@@ -67,7 +67,7 @@ void BM_ClubListAsPdf(benchmark::State& state) {
         printerFileSeconds.push_back(SecondsSince(start));
 
         const PrintJob job = ClubListJob(FileBytes(PrinterFileName));
-        PrintDestination = {PrintWay::PdfFolder, "", "pdf"};
+        PrintDestination = {PrintWay::PdfFolder, "pdf"};
         start = std::chrono::steady_clock::now();
         const JobDelivery saved = DeliverJob(job);
         pdfSeconds.push_back(SecondsSince(start));

@@ -193,7 +193,7 @@ TEST_F(PdfFolder, TheClubListOf110GolfersIsThreeSheetsOfItsPages) {
     Session s;
     s.WriteGolfers(ClubOf(110));
     QueueClubList(s);
-    Destination to({PrintWay::PdfFolder, "", folder_.string()});
+    Destination to({PrintWay::PdfFolder, folder_.string()});
     s.Run();
     EXPECT_FALSE(s.Exists("PRINTER.PRN"));
     ASSERT_EQ(Files(), std::vector<std::string>{"2024-03-07_0905_club-list.pdf"});
@@ -225,7 +225,7 @@ TEST_F(PdfFolder, APageThatLongNamesMadeLongerIsStillOneSheet) {
     ASSERT_EQ(lines.size(), 66u + 7u + 3u);
     PrintJob job{ReportKind::ClubList, bytes, {bytes.find("Page #:")}};
     job.pageEnds[0] = bytes.find("\r\n", job.pageEnds[0]) + 2 + 3 * 2;
-    Destination to({PrintWay::PdfFolder, "", folder_.string()});
+    Destination to({PrintWay::PdfFolder, folder_.string()});
     ASSERT_TRUE(DeliverJob(job).delivered);
     ExpectSheets(ReadPdf(Path(Files()[0])), {Slice(lines, 0, 73), Slice(lines, 73, 3)}, A4Paper());
 }
@@ -235,7 +235,7 @@ TEST_F(PdfFolder, APageThatLongNamesMadeLongerIsStillOneSheet) {
 TEST_F(PdfFolder, AFolderThatWentAwayIsAFailedDelivery) {
     const std::string gone = Path("stick");
     std::filesystem::create_directory(gone);
-    Destination to({PrintWay::PdfFolder, "", gone});
+    Destination to({PrintWay::PdfFolder, gone});
     std::string why;
     ASSERT_TRUE(CheckPrintDestination(&why)) << why;
     std::filesystem::remove(gone);
@@ -256,7 +256,7 @@ TEST_F(PdfFolder, ARecordIsOneSheetAndEveryCodePage437GlyphReadsBack) {
     }
     bytes += "      (3)   Last Name: M\x81ller\r\n";
     const PrintJob job{ReportKind::Record, bytes, {}};
-    Destination to({PrintWay::PdfFolder, "", folder_.string()});
+    Destination to({PrintWay::PdfFolder, folder_.string()});
     EXPECT_TRUE(DeliverJob(job).delivered);
     ASSERT_EQ(Files(), std::vector<std::string>{"2024-03-07_0905_record.pdf"});
     ExpectSheets(ReadPdf(Path(Files()[0])), {PrinterLinesOf(bytes)}, A4Paper());
@@ -264,7 +264,7 @@ TEST_F(PdfFolder, ARecordIsOneSheetAndEveryCodePage437GlyphReadsBack) {
 
 TEST_F(PdfFolder, ANameThatIsTakenGetsTheNextNumberAndTheFileThereIsLeftAlone) {
     std::ofstream(Path("2024-03-07_0905_first-tee.pdf")) << "someone else's";
-    Destination to({PrintWay::PdfFolder, "", folder_.string() + "/"});
+    Destination to({PrintWay::PdfFolder, folder_.string() + "/"});
     for (int i = 0; i < 2; ++i)
         EXPECT_TRUE(DeliverJob({ReportKind::FirstTee, Lines(1, 5), {}}).delivered);
     Platform.fixedClock->minute = 6;
@@ -282,7 +282,7 @@ TEST_F(PdfFolder, ANameThatIsTakenGetsTheNextNumberAndTheFileThereIsLeftAlone) {
 // and leaves no part of it behind; past the last call the whole PDF is saved.
 TEST_F(PdfFolder, AFullDiskIsReportedWithTheFileNameAndLeavesNoHalfPdf) {
     const PrintJob job{ReportKind::ClubList, Lines(1, 200), {}};
-    Destination to({PrintWay::PdfFolder, "", folder_.string()});
+    Destination to({PrintWay::PdfFolder, folder_.string()});
     const std::string name = "2024-03-07_0905_club-list.pdf";
     // A fault planned past the end counts the calls of a whole save.
     FileFaults = {FileFault::Fail, 1L << 40, ENOSPC, false, 0};
@@ -321,12 +321,12 @@ TEST_F(PdfFolder, AFolderThatCannotTakeFilesIsRefusedAtStart) {
          "cannot write PDF files in " + Path("plain-file") + ": Not a directory"},
     };
     for (const Case& c : cases) {
-        Destination to({PrintWay::PdfFolder, "", c.folder});
+        Destination to({PrintWay::PdfFolder, c.folder});
         std::string why;
         EXPECT_FALSE(CheckPrintDestination(&why));
         EXPECT_EQ(why, c.why);
     }
-    Destination to({PrintWay::PdfFolder, "", folder_.string()});
+    Destination to({PrintWay::PdfFolder, folder_.string()});
     std::string why;
     EXPECT_TRUE(CheckPrintDestination(&why)) << why;
 }
@@ -339,7 +339,7 @@ TEST_F(PdfFolder, APrinterFileRendersAsTheSavedJobDid) {
         Session s;
         s.WriteGolfers(ClubOf(110));
         QueueClubList(s);
-        Destination to({PrintWay::PdfFolder, "", folder_.string()});
+        Destination to({PrintWay::PdfFolder, folder_.string()});
         s.Run();
     }
     struct stat before {};

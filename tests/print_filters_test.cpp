@@ -39,7 +39,7 @@ TEST(PrintFilters, TheClubListStaysTextThroughTheFiltersOfACupsPdfQueue) {
     Session s;
     std::filesystem::create_directory("pdf");
     {
-        Destination to({PrintWay::PdfFolder, "", (s.Dir() / "pdf").string()});
+        Destination to({PrintWay::PdfFolder, (s.Dir() / "pdf").string()});
         PrintJob job{ReportKind::ClubList, lines, {}};
         ASSERT_TRUE(DeliverJob(job).delivered);
     }

@@ -336,7 +336,7 @@ TEST_F(PrintJobs, AJobTheQueueDoesNotTakeIsKeptInThePrinterFileWithAMessage) {
     // A queue on a print server that cannot be reached.
     setenv("CUPS_SERVER", "127.0.0.1:9", 1);
     PrintDestination.way = PrintWay::Queue;
-    PrintDestination.queue = "fairlow-no-such-queue";
+    PrintDestination.target = "fairlow-no-such-queue";
     session.WriteGolfers(Golfers(3));
     session.Keys({Any, "3"}).TypeLine("hilltop").TypeLine("d").Key(Enter);
     session.Run();  // the script ends at the message's key
@@ -350,7 +350,7 @@ TEST_F(PrintJobs, AJobTheQueueDoesNotTakeIsKeptInThePrinterFileWithAMessage) {
 TEST_F(PrintJobs, TheKeyThatDismissesTheMessageIsNotActedOn) {
     setenv("CUPS_SERVER", "127.0.0.1:9", 1);
     PrintDestination.way = PrintWay::Queue;
-    PrintDestination.queue = "fairlow-no-such-queue";
+    PrintDestination.target = "fairlow-no-such-queue";
     session.WriteGolfers(Golfers(3));
     const std::string menuRow22 = [&] {
         Session first;

@@ -66,10 +66,10 @@ TEST(PrintOptions, AnOptionWinsOverTheEnvironmentAndTheEnvironmentOverThePrinter
         std::string error;
         ASSERT_TRUE(ParseCommandLine(args, options, &error)) << error;
         EXPECT_EQ(options.printing.way, c.way) << testing::PrintToString(c.words);
-        EXPECT_EQ(options.printing.queue, c.queue) << testing::PrintToString(c.words);
         // The folder is kept as an absolute path: the program moves into DIR before printing.
         const std::string folder = c.folder.empty() ? "" : (s.Dir() / c.folder).string();
-        EXPECT_EQ(options.printing.pdfFolder, folder) << testing::PrintToString(c.words);
+        EXPECT_EQ(options.printing.target, c.way == PrintWay::PdfFolder ? folder : c.queue)
+            << testing::PrintToString(c.words);
     }
 }
 

@@ -52,7 +52,7 @@ TEST_F(PrintQueue, TheClubListAndARecordReachTheQueueAsTwoJobs) {
     }
     Session s;
     s.WriteGolfers(ClubOf(110));
-    Destination to({PrintWay::Queue, "capture", ""});
+    Destination to({PrintWay::Queue, "capture"});
     std::string why;
     ASSERT_TRUE(CheckPrintDestination(&why)) << why;
     QueueClubList(s);
@@ -124,7 +124,7 @@ TEST_F(PrintQueue, TheProgramStartedWithPrinterSendsTheListToTheQueue) {
 
 TEST_F(PrintQueue, DefaultIsTheQueueCupsNamesAsItsDefault) {
     REQUIRE_PRINT_SERVER(server_);
-    Destination to({PrintWay::Queue, "default", ""});
+    Destination to({PrintWay::Queue, "default"});
     std::string why;
     ASSERT_TRUE(CheckPrintDestination(&why)) << why;
     const JobDelivery d = DeliverJob({ReportKind::FirstTee, "     \r\nTIME\r\n", {}});
@@ -137,7 +137,7 @@ TEST_F(PrintQueue, DefaultIsTheQueueCupsNamesAsItsDefault) {
 // The queue's own default paper wins over the locale's.
 TEST_F(PrintQueue, AJobIsOnTheQueuesDefaultPaper) {
     REQUIRE_PRINT_SERVER(server_);
-    Destination to({PrintWay::Queue, "letter", ""});
+    Destination to({PrintWay::Queue, "letter"});
     std::string why;
     ASSERT_TRUE(CheckPrintDestination(&why)) << why;
     const std::string bytes = "      (3)   Last Name: M\x81ller\r\n";
@@ -150,7 +150,7 @@ TEST_F(PrintQueue, AJobIsOnTheQueuesDefaultPaper) {
 
 TEST_F(PrintQueue, AQueueCupsDoesNotKnowIsRefusedAtStart) {
     REQUIRE_PRINT_SERVER(server_);
-    Destination to({PrintWay::Queue, "nosuch", ""});
+    Destination to({PrintWay::Queue, "nosuch"});
     std::string why;
     EXPECT_FALSE(CheckPrintDestination(&why));
     EXPECT_EQ(why, "print queue nosuch is not known to CUPS");
@@ -164,7 +164,7 @@ TEST_F(PrintQueue, ARefusedOrUnreachableQueueGivesTheJobBack) {
         // Through the program: the list lands in PRINTER.PRN and the message row says why.
         Session s;
         s.WriteGolfers(ClubOf(3));
-        Destination to({PrintWay::Queue, "closed", ""});
+        Destination to({PrintWay::Queue, "closed"});
         std::string why;
         ASSERT_TRUE(CheckPrintDestination(&why)) << why;
         QueueClubList(s);
@@ -176,7 +176,7 @@ TEST_F(PrintQueue, ARefusedOrUnreachableQueueGivesTheJobBack) {
             << s.Dump();
     }
     const PrintJob job{ReportKind::Shotgun, "TIME\r\n", {}};
-    Destination to({PrintWay::Queue, "capture", ""});
+    Destination to({PrintWay::Queue, "capture"});
     std::string why;
     ASSERT_TRUE(CheckPrintDestination(&why)) << why;
     server_.Stop();
@@ -191,7 +191,7 @@ TEST_F(PrintQueue, ARefusedOrUnreachableQueueGivesTheJobBack) {
 // reached, and the program goes on.
 TEST_F(PrintQueue, AQueueThatNeverAnswersIsGivenUpAfterTenSeconds) {
     REQUIRE_PRINT_SERVER(server_);
-    Destination to({PrintWay::Queue, "capture", ""});
+    Destination to({PrintWay::Queue, "capture"});
     std::string why;
     ASSERT_TRUE(CheckPrintDestination(&why)) << why;
     server_.Stop();
@@ -249,7 +249,7 @@ TEST_F(PrintQueue, TheServerIsReachedAsLpReachesIt) {
     for (const std::string& cupsServer :
          {"127.0.0.1:" + port, "localhost:" + port, server_.SocketPath()}) {
         ServerSetting setting(cupsServer);
-        Destination to({PrintWay::Queue, "capture", ""});
+        Destination to({PrintWay::Queue, "capture"});
         std::string why;
         ASSERT_TRUE(CheckPrintDestination(&why)) << cupsServer << ": " << why;
         EXPECT_EQ(PrintServerNote, "") << cupsServer;
@@ -276,7 +276,7 @@ TEST_F(PrintQueue, AServerDownAtStartIsNotAnUnknownQueue) {
     server_.Stop();
     Session s;
     s.WriteGolfers(ClubOf(3));
-    Destination to({PrintWay::Queue, "capture", ""});
+    Destination to({PrintWay::Queue, "capture"});
     std::string why;
     EXPECT_TRUE(CheckPrintDestination(&why)) << why;
     EXPECT_EQ(PrintServerNote,
@@ -303,7 +303,7 @@ TEST_F(PrintQueue, AJobIsDeliveredOnlyWhenTheServerConfirmedIt) {
     REQUIRE_PRINT_SERVER(server_);
     ShortenQueueWaits();
     const PrintJob job = ListJob();
-    Destination to({PrintWay::Queue, "capture", ""});
+    Destination to({PrintWay::Queue, "capture"});
     std::size_t whole = 0;
     {
         // Through a proxy that spoils nothing the job is delivered, and reaches the paper.
@@ -347,7 +347,7 @@ TEST_F(PrintQueue, AServerStoppedMidDocumentFailsTheJob) {
     ShortenQueueWaits();
     Session s;
     s.WriteGolfers(ClubOf(110));
-    Destination to({PrintWay::Queue, "capture", ""});
+    Destination to({PrintWay::Queue, "capture"});
     LoopbackProxy proxy(server_, ProxyFault::PauseServer, 3000);
     ServerSetting setting(proxy.Address());
     std::string why;
@@ -382,7 +382,7 @@ TEST_F(PrintQueue, TheQueuesPaperAndTheUsersOptionsGoWithTheJob) {
         std::filesystem::create_directories(server_.Home() / ".cups");
         std::ofstream(server_.Home() / ".cups/lpoptions") << c.lpoptions;
         PinnedPaperLocale locale(c.paper.width == 612 ? "C" : "en_US.ISO-8859-1");
-        Destination to({PrintWay::Queue, c.queue, ""});
+        Destination to({PrintWay::Queue, c.queue});
         std::string why;
         ASSERT_TRUE(CheckPrintDestination(&why)) << why;
         const JobDelivery answer = DeliverJob(job);
@@ -414,7 +414,7 @@ TEST_F(PrintQueue, AStoppedOrRefusingQueueSaysWhyInItsOwnWords) {
     ASSERT_EQ(Shell("cupsdisable" + host + "-r 'toner change' capture").status, 0);
     ASSERT_EQ(Shell("cupsreject" + host + "-r 'closed for the holidays' letter").status, 0);
     {
-        Destination to({PrintWay::Queue, "capture", ""});
+        Destination to({PrintWay::Queue, "capture"});
         std::string why;
         ASSERT_TRUE(CheckPrintDestination(&why)) << why;
         const JobDelivery answer = DeliverJob({ReportKind::Record, "TIME\r\n", {}});
@@ -422,7 +422,7 @@ TEST_F(PrintQueue, AStoppedOrRefusingQueueSaysWhyInItsOwnWords) {
         EXPECT_EQ(answer.notice, "Queued: capture is stopped: toner change");
     }
     {
-        Destination to({PrintWay::Queue, "letter", ""});
+        Destination to({PrintWay::Queue, "letter"});
         std::string why;
         ASSERT_TRUE(CheckPrintDestination(&why)) << why;
         const JobDelivery answer = DeliverJob({ReportKind::Record, "TIME\r\n", {}});
@@ -433,7 +433,7 @@ TEST_F(PrintQueue, AStoppedOrRefusingQueueSaysWhyInItsOwnWords) {
     // acted on (here "3", the club list's entry screen).
     Session s;
     s.WriteGolfers(ClubOf(3));
-    Destination to({PrintWay::Queue, "capture", ""});
+    Destination to({PrintWay::Queue, "capture"});
     std::string why;
     ASSERT_TRUE(CheckPrintDestination(&why)) << why;
     QueueClubList(s);

@@ -195,9 +195,9 @@ JobDelivery DeliverJob(const PrintJob& job) {
     switch (PrintDestination.way) {
         case PrintWay::Queue:
             return SendSheetsToQueue(SheetsOfJob(job), ReportTitle(job.report),
-                                     PrintDestination.queue);
+                                     PrintDestination.target);
         case PrintWay::PdfFolder:
-            return SaveJobInFolder(job, PrintDestination.pdfFolder);
+            return SaveJobInFolder(job, PrintDestination.target);
         case PrintWay::PrinterFile:
             break;
     }
@@ -212,7 +212,7 @@ bool CheckPrintDestination(std::string* why) {
         case PrintWay::Queue:
             if (!CheckFont(why))
                 return false;
-            switch (FindPrintQueue(PrintDestination.queue, why)) {
+            switch (FindPrintQueue(PrintDestination.target, why)) {
                 case QueueAtStart::Known:
                     return true;
                 case QueueAtStart::Unknown:
@@ -223,7 +223,7 @@ bool CheckPrintDestination(std::string* why) {
             }
             return true;
         case PrintWay::PdfFolder:
-            return CheckFont(why) && CheckPdfFolder(PrintDestination.pdfFolder, why);
+            return CheckFont(why) && CheckPdfFolder(PrintDestination.target, why);
         case PrintWay::PrinterFile:
             break;
     }

@@ -19,10 +19,24 @@ enum class PrintWay {
     PdfFolder,    // saved as a PDF file in a folder
 };
 
+// The ways a job can go other than the printer file, each chosen by its command-line option or
+// else its environment variable; the command line reads this table for both and for what may
+// not be chosen together.
+struct PrintWayRow {
+    const char* option;    // the long option, without "--"
+    const char* variable;  // the environment variable
+    PrintWay way;
+    bool folder;  // the target is a folder, taken from the directory Fairlow was started in
+};
+inline constexpr PrintWayRow PrintWays[] = {
+    {"printer", "FAIRLOW_PRINTER", PrintWay::Queue, false},
+    {"pdf", "FAIRLOW_PDF_DIR", PrintWay::PdfFolder, true},
+};
+
 struct PrintDestinationSetting {
     PrintWay way = PrintWay::PrinterFile;
-    std::string queue;      // Queue: the CUPS destination; "default" for CUPS's default one
-    std::string pdfFolder;  // PdfFolder: the folder the PDF files go to
+    std::string target;  // Queue: the CUPS destination ("default" for the user's or the
+                         // server's default); PdfFolder: the folder the PDF files go to
 };
 
 // Set by the shell from the command line before the run; read at each job's end.

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #include "platform/failure.h"
 #include "print/print_destination.h"
@@ -227,21 +228,46 @@ std::string PointToHelp(const std::string& what) {
     return "fairlow: " + what + "; see 'fairlow --help'";
 }
 
-// The print destination options as given; checked against each other and the environment
-// once the whole line is read.
+// The print ways asked for on the command line, in the order given (an option given again
+// takes its latest argument); checked against each other and the environment once the whole
+// line is read.
 struct PrintChoice {
-    bool printerGiven = false;
-    bool pdfGiven = false;
-    std::string queue, folder;
+    const PrintWayRow* way = nullptr;
+    std::string target;
 };
+using PrintChoices = std::vector<PrintChoice>;
+
+const PrintWayRow* PrintWayOfOption(OptionId id) {
+    for (const CommandLineOption& option : CommandLineOptions) {
+        if (option.id != id)
+            continue;
+        for (const PrintWayRow& way : PrintWays) {
+            if (std::string_view(way.option) == option.name)
+                return &way;
+        }
+    }
+    return nullptr;
+}
+
+void ChoosePrintWay(const PrintWayRow* way, std::string target, PrintChoices& choices) {
+    for (PrintChoice& choice : choices) {
+        if (choice.way == way) {
+            choice.target = std::move(target);
+            return;
+        }
+    }
+    choices.push_back({way, std::move(target)});
+}
 
 // The modes asked for, in the order given.
 using ModeChoice = std::vector<const ModeRow*>;
 
-void ApplyOption(OptionId id, const char* argument, ModeChoice& modes, PrintChoice& printing,
+void ApplyOption(OptionId id, const char* argument, ModeChoice& modes, PrintChoices& printing,
                  ProgramOptions& options) {
     if (const ModeRow* mode = ModeRowOfOption(id))
         modes.push_back(mode);
+    if (const PrintWayRow* way = PrintWayOfOption(id))
+        ChoosePrintWay(way, argument, printing);
     switch (id) {
         case OptionHelp:  // a mode and nothing more, taken from ModeRows above
         case OptionVersion:
@@ -249,13 +275,8 @@ void ApplyOption(OptionId id, const char* argument, ModeChoice& modes, PrintChoi
         case OptionExport:
         case OptionExportLog:
             break;
-        case OptionPrinter:
-            printing.printerGiven = true;
-            printing.queue = argument;
-            break;
+        case OptionPrinter:  // a print way, taken from PrintWays
         case OptionPdf:
-            printing.pdfGiven = true;
-            printing.folder = argument;
             break;
         case OptionPdfFrom:
             options.pdfFromPrinterFile = argument;
@@ -281,32 +302,33 @@ std::string Environment(const char* name) {
     return value != nullptr ? value : "";
 }
 
-// The way print jobs go: an option first, then the environment, else the printer file.
-bool ChoosePrinting(PrintChoice choice, ProgramOptions& options, std::string* error) {
-    if (choice.printerGiven && choice.pdfGiven) {
-        *error = PointToHelp("--printer and --pdf cannot be used together");
-        return false;
-    }
-    if (!choice.printerGiven && !choice.pdfGiven) {
-        choice.queue = Environment("FAIRLOW_PRINTER");
-        choice.folder = Environment("FAIRLOW_PDF_DIR");
-        if (!choice.queue.empty() && !choice.folder.empty()) {
-            *error = PointToHelp("FAIRLOW_PRINTER and FAIRLOW_PDF_DIR cannot both be set");
-            return false;
+// The way print jobs go: an option first, then the environment, else the printer file. Two
+// ways cannot be chosen together, on the command line or in the environment.
+bool ChoosePrinting(PrintChoices choices, ProgramOptions& options, std::string* error) {
+    const bool fromOptions = !choices.empty();
+    if (!fromOptions) {
+        for (const PrintWayRow& way : PrintWays) {
+            const std::string value = Environment(way.variable);
+            if (!value.empty())
+                choices.push_back({&way, value});
         }
-        choice.printerGiven = !choice.queue.empty();
-        choice.pdfGiven = !choice.folder.empty();
     }
-    if ((choice.printerGiven && choice.queue.empty()) ||
-        (choice.pdfGiven && choice.folder.empty())) {
-        *error =
-            PointToHelp(std::string(choice.printerGiven ? "--printer" : "--pdf") + " needs a name");
+    if (choices.size() > 1) {
+        *error = PointToHelp(fromOptions ? std::string("--") + choices[0].way->option + " and --" +
+                                               choices[1].way->option + " cannot be used together"
+                                         : std::string(choices[0].way->variable) + " and " +
+                                               choices[1].way->variable + " cannot both be set");
         return false;
     }
-    if (choice.printerGiven)
-        options.printing = {PrintWay::Queue, choice.queue, ""};
-    else if (choice.pdfGiven)
-        options.printing = {PrintWay::PdfFolder, "", FromStartingDirectory(choice.folder)};
+    if (choices.empty())
+        return true;
+    const PrintChoice& choice = choices.front();
+    if (choice.target.empty()) {
+        *error = PointToHelp(std::string("--") + choice.way->option + " needs a name");
+        return false;
+    }
+    options.printing = {choice.way->way,
+                        choice.way->folder ? FromStartingDirectory(choice.target) : choice.target};
     return true;
 }
 
@@ -394,7 +416,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, ProgramOptions& opti
     const std::string letters = ShortOptionLetters();
 
     ModeChoice modes;
-    PrintChoice printing;
+    PrintChoices printing;
     optind = 0;  // 0, not 1: glibc starts a fresh scan, so the line can be parsed again (tests)
     opterr = 0;
     for (;;) {
