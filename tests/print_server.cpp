@@ -442,14 +442,6 @@ void LoopbackProxy::Run() {
             continue;
         if (watched[0].revents != 0)
             return;
-        if (watched[1].revents & POLLIN) {
-            const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-            const int upstream = client >= 0 ? ConnectToLoopback(server_.Port()) : -1;
-            if (upstream >= 0)
-                pairs_.push_back({client, upstream, 0, false});
-            else if (client >= 0)
-                close(client);
-        }
         std::vector<Pair> open;
         for (std::size_t i = 0; i < pairs_.size(); ++i) {
             Pair& pair = pairs_[i];
@@ -468,6 +460,15 @@ void LoopbackProxy::Run() {
             }
         }
         pairs_ = std::move(open);
+        // A new connection joins once the ones watched in this round are dealt with.
+        if (watched[1].revents & POLLIN) {
+            const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            const int upstream = client >= 0 ? ConnectToLoopback(server_.Port()) : -1;
+            if (upstream >= 0)
+                pairs_.push_back({client, upstream, 0, false});
+            else if (client >= 0)
+                close(client);
+        }
     }
 }
 
