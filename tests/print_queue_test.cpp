@@ -330,6 +330,8 @@ TEST_F(PrintQueue, AJobIsDeliveredOnlyWhenTheServerConfirmedIt) {
                 (fault == ProxyFault::Stall ? "stall after " : "reset after ") +
                 std::to_string(mark.after) + " of " + std::to_string(whole) + " bytes";
             const JobDelivery answer = DeliverJob(job);
+            // The fault struck: the job went through the proxy as far as the mark.
+            EXPECT_GE(proxy.BytesFromClients(), mark.after) << what;
             EXPECT_FALSE(answer.delivered) << what;
             EXPECT_NE(answer.refusal, "") << what;
             const std::vector<int> states = JobStates(server_);
@@ -356,6 +358,8 @@ TEST_F(PrintQueue, AServerStoppedMidDocumentFailsTheJob) {
     for (int golfer = 1; golfer <= 110; ++golfer)
         s.Key(keys::NoKey);
     s.Run();
+    // The server was frozen with the job under way, not before it.
+    EXPECT_GE(proxy.BytesFromClients(), 3000u);
     EXPECT_EQ(s.Printed(), PrintedClubList(110));
     EXPECT_NE(s.Text(22).find("Kept in PRINTER.PRN, not printed: Print queue capture"),
               std::string::npos)
