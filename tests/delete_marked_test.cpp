@@ -805,7 +805,7 @@ TEST(PurgeFailure, AFileThatCannotBeWrittenEndsTheProgramAndLeavesTheClubAsItWas
     }
 }
 
-TEST(PurgeFailure, AFailedCloseOfTheNewFileOrTheLogIsAFailureAndThePurgeIsUndone) {
+TEST(PurgeFailure, AFailedCloseOfTheNewFileTheLogOrTheDirectoryIsAFailure) {
     std::vector<std::string> failures;
     for (long close = 1; close <= 12; ++close) {
         SCOPED_TRACE("close " + std::to_string(close));
@@ -818,12 +818,20 @@ TEST(PurgeFailure, AFailedCloseOfTheNewFileOrTheLogIsAFailureAndThePurgeIsUndone
         if (result.end != RunEnd::Failed)
             continue;
         failures.push_back(result.failure);
-        EXPECT_EQ(StateOfPurge(s), PurgeState::NotDone);
+        // A close of the directory fails after its flush: once the new file is in, the purge
+        // stays done, and the line names the directory.
+        if (result.failure == "Device I/O error: current directory") {
+            EXPECT_NE(StateOfPurge(s), PurgeState::Broken);
+        } else {
+            EXPECT_EQ(StateOfPurge(s), PurgeState::NotDone) << result.failure;
+        }
         ExpectNoWorkingFile(s);
     }
     EXPECT_NE(std::find(failures.begin(), failures.end(), "Device I/O error: GolfFILT.DAT"),
               failures.end());
     EXPECT_NE(std::find(failures.begin(), failures.end(), "Device I/O error: DELETED.seq"),
+              failures.end());
+    EXPECT_NE(std::find(failures.begin(), failures.end(), "Device I/O error: current directory"),
               failures.end());
 }
 

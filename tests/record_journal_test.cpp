@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -228,6 +229,44 @@ TEST(RecordJournal, AFailedSaveIsTakenBackAndTheRestartFindsTheGolferAsBefore) {
         EXPECT_EQ(s.FileBytes("Scores.Ran"), before);
         EXPECT_EQ(Note(s), "");
         EXPECT_FALSE(s.Exists("Scores.Jnl"));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A golfer marked from the browse screen: one journaled write, then the run ends and every file
+// is closed. Each close in turn fails: the run ends with one line naming the file, the golfer
+// saved or not, never torn; a failed close of the golfer file at the end keeps it saved (every
+// write was flushed before the close).
+TEST(RecordJournal, AFailedCloseOfTheGolferFileOrTheJournalIsOneLineNamingIt) {
+    std::vector<std::string> failures;
+    for (long close = 1; close <= 20; ++close) {
+        SCOPED_TRACE("close " + std::to_string(close));
+        Session s;
+        s.WriteGolfers(Club());
+        s.Keys({" ", "5", "\r", "B", "R", "O", "W", "N", "\r", "M", " "});
+        s.Faults({FileFault::Fail, close, EIO, false, 0, -1, FileCall::Close});
+        const RunResult result = s.Run();
+        if (result.end != RunEnd::Failed)
+            continue;
+        failures.push_back(result.failure);
+        std::vector<GolferRecord> marked = Club();
+        marked[1].Mark[0] = '*';
+        const std::string now = s.FileBytes("Scores.Ran");
+        EXPECT_TRUE(now == GolferFileBytes(marked) || now == GolferFileBytes(Club()))
+            << result.failure;
+        // The closes at the end of the run come after the golfer was saved.
+        if (result.failure == "Device I/O error: Scores.Ran") {
+            EXPECT_EQ(now, GolferFileBytes(marked));
+        }
+    }
+    for (const char* name : {"Scores.Ran", "Scores.Jnl"}) {
+        EXPECT_NE(
+            std::find(failures.begin(), failures.end(), std::string("Device I/O error: ") + name),
+            failures.end())
+            << name;
     }
 }
 

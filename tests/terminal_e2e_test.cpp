@@ -553,6 +553,42 @@ TEST_F(TerminalE2E, TerminalRepliesAndUnknownSequencesLeaveTheMenuAsItIs) {
     ExpectTerminalGivenBack(pane, "0");
 }
 
+// One golfer file reached from two folders: "home/Scores.Ran" a link (relative or absolute) to
+// "usb/Scores.Ran". Whichever folder the first Fairlow runs in, a second one in the other is
+// refused in one line naming the folder of the real file, and the golfer file is untouched.
+TEST_F(TerminalE2E, SecondFairlowThroughALinkedGolferFileIsRefusedEitherWay) {
+    const fs::path usb = directory_.path / "usb";
+    const fs::path home = directory_.path / "home";
+    fs::create_directories(usb);
+    fs::create_directories(home);
+    {
+        std::ofstream(usb / "Scores.Ran", std::ios::binary)
+            << GolferFileBytes({MakeGolfer("SMITHJ", "Smith", "John")});
+    }
+    const std::string club = FileText(usb / "Scores.Ran");
+    for (const bool absolute : {false, true}) {
+        fs::remove(home / "Scores.Ran");
+        fs::create_symlink(
+            absolute ? fs::canonical(usb) / "Scores.Ran" : fs::path("../usb/Scores.Ran"),
+            home / "Scores.Ran");
+        for (const bool firstInUsb : {true, false}) {
+            SCOPED_TRACE(std::string(absolute ? "absolute" : "relative") + " link, first in " +
+                         (firstInUsb ? "usb" : "home"));
+            TmuxPane pane(firstInUsb ? usb : home, 80, 25);
+            StartAtWelcome(pane);
+            const CommandResult second = RunCommand({FAIRLOW_BINARY}, firstInUsb ? home : usb);
+            EXPECT_EQ(second.status, 1);
+            EXPECT_NE(second.err.find("Fairlow is already running on the golfer file in " +
+                                      fs::canonical(usb).string() + "; close it there first."),
+                      std::string::npos)
+                << second.err;
+            EXPECT_EQ(std::count(second.err.begin(), second.err.end(), '\n'), 1) << second.err;
+            EXPECT_EQ(FileText(usb / "Scores.Ran"), club);
+            EXPECT_TRUE(fs::is_symlink(home / "Scores.Ran"));
+        }
+    }
+}
+
 TEST_F(TerminalE2E, SecondFairlowInTheSameDirectoryIsRefused) {
     TmuxPane pane(directory_.path, 80, 25);
     StartAtWelcome(pane);

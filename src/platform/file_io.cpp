@@ -260,8 +260,9 @@ int TrySyncDirectory(const char* directory) {
     if (fd < 0)
         return errno;
     const int error = ErrnoOf(fsync(fd));
-    close(fd);
-    return error;
+    // A failed close is a failure too, though the flush before it went well.
+    const int closeError = TryClose(fd);
+    return error != 0 ? error : closeError;
 }
 
 std::uint64_t ContentChecksum(const void* bytes, std::size_t length) {

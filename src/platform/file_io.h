@@ -98,7 +98,7 @@ int TryMakeDirectory(const char* name, mode_t mode);
 // The target a symbolic link names, as a text of `length` bytes in `target` (not terminated).
 int TryReadLink(const char* name, char* target, std::size_t size, std::size_t& length);
 // Opens the directory, flushes it (names made, renamed or removed in it reach the disk) and
-// closes it.
+// closes it; the errno of the flush or, failing that, of the close.
 int TrySyncDirectory(const char* directory);
 
 // The FNV-1a checksum by which a small record of the program's own (the journal, the purge's

@@ -51,14 +51,20 @@ void StartUp() {
     WaitAnyKey();
 }
 
-// Closes every file; a printer failure while the last line goes out is not worth a second
-// report when the run is already ending for another reason.
-void CloseAllFiles(bool reportPrinterFailure, RunResult& result) {
-    CloseDataFile();
+// Closes every file; a failure while the files close (a failed close, the last printer line)
+// is not worth a second report when the run is already ending for another reason.
+void CloseAllFiles(bool reportFailures, RunResult& result) {
+    try {
+        CloseDataFile();
+    } catch (const ProgramFailure& failure) {
+        if (reportFailures)
+            result = {RunEnd::Failed, failure.what()};
+        reportFailures = false;
+    }
     try {
         ClosePrinter();
     } catch (const ProgramFailure& failure) {
-        if (reportPrinterFailure)
+        if (reportFailures)
             result = {RunEnd::Failed, failure.what()};
     }
 }

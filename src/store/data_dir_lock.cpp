@@ -8,37 +8,91 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/failure.h"
 #include "platform/file_io.h"
+#include "store/data_file.h"
 
-static int lockFd = -1;  // the current directory, held open and flock'ed while the program runs
+namespace {
+
+int lockFd = -1;        // the current directory, held open and flock'ed while the program runs
+int targetLockFd = -1;  // the directory of a linked golfer file's target, when it is another one
+
+constexpr const char* CurrentDirectoryName = "current directory";
+
+// The folder that holds the real golfer file, as the secretary can find it.
+std::string RealFolder(const DataFilePlace& place) {
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(place.directory, error);
+    return error ? place.directory : real.string();
+}
+
+// Opens and locks the directory; 0, or the errno (EAGAIN: another Fairlow holds it).
+int LockDirectory(const char* directory, int& fd) {
+    if (const int error = TryOpen(directory, O_RDONLY | O_DIRECTORY, 0, fd))
+        return error;
+    if (const int error = TryLock(fd, LOCK_EX | LOCK_NB)) {
+        TryClose(fd);
+        fd = -1;
+        return error;
+    }
+    return 0;
+}
+
+bool SameDirectory(const char* a, const char* b) {
+    struct stat one {};
+    struct stat other {};
+    return TryStat(a, one) == 0 && TryStat(b, other) == 0 && one.st_dev == other.st_dev &&
+           one.st_ino == other.st_ino;
+}
+
+std::string Refusal(int error, const char* directory, const DataFilePlace& place) {
+    if (error == EAGAIN)
+        return "Fairlow is already running on the golfer file in " + RealFolder(place) +
+               "; close it there first.";
+    return ErrorName(error) + ": " + directory;
+}
+
+}  // namespace
 
 bool LockDataDirectory(std::string* why) {
     if (lockFd >= 0)
         return true;
-    int fd = -1;
-    if (const int error = TryOpen(".", O_RDONLY | O_DIRECTORY, 0, fd); error != 0) {
-        *why = ErrorName(error) + ": current directory";
+    DataFilePlace place;
+    try {
+        place = FindDataFilePlace();
+    } catch (const ProgramFailure& failure) {
+        *why = failure.what();
         return false;
     }
-    if (const int error = TryLock(fd, LOCK_EX | LOCK_NB); error != 0) {
-        TryClose(fd);
-        *why = error == EAGAIN
-                   ? "Fairlow is already running in this directory; close it there first."
-                   : ErrorName(error) + ": current directory";
+    if (const int error = LockDirectory(".", lockFd); error != 0) {
+        *why = Refusal(error, CurrentDirectoryName, place);
         return false;
     }
-    lockFd = fd;
+    // The target's folder may be missing (a link to nowhere): the golfer file is then made
+    // here by no one, and the open at start-up says so.
+    struct stat target {};
+    if (TryStat(place.directory.c_str(), target) == ENOENT ||
+        SameDirectory(".", place.directory.c_str()))
+        return true;
+    if (const int error = LockDirectory(place.directory.c_str(), targetLockFd); error != 0) {
+        *why = Refusal(error, place.directory.c_str(), place);
+        UnlockDataDirectory();
+        return false;
+    }
     return true;
 }
 
 void UnlockDataDirectory() {
-    if (lockFd < 0)
-        return;
-    TryClose(lockFd);  // closing the descriptor releases the lock
+    // Closing a descriptor releases its lock; a failed close has let it go all the same.
+    if (targetLockFd >= 0)
+        TryClose(targetLockFd);
+    targetLockFd = -1;
+    if (lockFd >= 0)
+        TryClose(lockFd);
     lockFd = -1;
 }
 

@@ -403,20 +403,27 @@ std::string DescribeRecordJournal(const std::string& folder) {
 }
 
 void CloseDataFile() {
+    int journalError = 0;
     if (journalFd >= 0) {
-        TryClose(journalFd);
+        journalError = TryClose(journalFd);
         journalFd = -1;
         // An entry whose write may not have reached the file stays for the next start-up.
         if (!journalHoldsEntry)
             TryUnlink(JournalPath().c_str());
     }
     journalHoldsEntry = false;
-    if (dataFd < 0)
-        return;
-    TryClose(dataFd);  // nothing of it is left unwritten: every write was flushed
-    dataFd = -1;
-    wholeRecords = 0;
-    trailingBytes.clear();
+    int dataError = 0;
+    if (dataFd >= 0) {
+        dataError = TryClose(dataFd);
+        dataFd = -1;
+        wholeRecords = 0;
+        trailingBytes.clear();
+    }
+    // Every write was flushed before, so nothing is lost; still, a failed close is a failure.
+    if (journalError != 0)
+        FailWithErrno(journalError, RecordJournalName);
+    if (dataError != 0)
+        FailWithErrno(dataError, DataFileName);
 }
 
 void ClearRecordJournal() {

@@ -53,7 +53,8 @@ std::string BesideDataFile(const DataFilePlace& place, const char* name);
 
 // Opens "Scores.Ran" for reading and writing, creating it empty when it does not exist.
 void OpenDataFile();
-// Closes "Scores.Ran" and removes an empty journal.
+// Closes "Scores.Ran" and removes an empty journal. A failed close ends the program naming the
+// file, once both descriptors are let go.
 void CloseDataFile();
 // Empties the journal and flushes it; a purge calls this before it renumbers the records.
 void ClearRecordJournal();
