@@ -13,6 +13,7 @@
 
 #include "harness.h"
 #include "platform/file_io.h"
+#include "store/file_check.h"
 #include "ui/screen.h"
 #include "ui/screen_toolkit.h"
 
@@ -211,6 +212,106 @@ TEST_F(DailyCopy, AFailedCopyShowsOneLineUntilAKeyAndTheMarkIsStillSaved) {
     session.Keys({Any, "2", Enter}).TypeLine("JONES").Keys({"M", Any, Esc}).Run();
     EXPECT_EQ(session.Golfers()[1].Mark[0], '*');
     EXPECT_EQ(session.FileBytes("Backups"), "a file where the folder should be");
+}
+
+}  // namespace
+
+namespace {
+
+// A copy in Backups for the day, made as the program makes one.
+void PlantCopy(const ClockReading& day) {
+    const ClockReading saved = *Platform.fixedClock;
+    ASSERT_EQ(MakeDailyCopy(day), "");
+    Platform.fixedClock = saved;
+}
+
+ClockReading Year(int year, int month, int day) {
+    ClockReading clock = TestClock();
+    clock.year = year;
+    clock.month = month;
+    clock.day = day;
+    return clock;
+}
+
+const char* const ClockLine =
+    "The computer's date is before the newest safety copy: check the clock";
+
+std::string WelcomeNotes(const Session& s) {
+    std::string notes;
+    for (int row = 20; row <= 22; ++row) {
+        const std::string text = s.Text(row);
+        notes += text.substr(std::min(text.find_first_not_of(' '), text.size())) + "\n";
+    }
+    return notes;
+}
+
+// A dead battery: the clock reads 2000-01-01 while the fourteen copies are from 2024. The
+// day's copy is made and kept, none of the later ones is removed, the welcome screen says to
+// check the clock, and --check names the copies dated after today.
+TEST_F(DailyCopy, WithTheClockBehindTheCopyJustMadeAndTheLaterOnesAreKept) {
+    for (int day = 1; day <= DailyCopiesKept; ++day)
+        PlantCopy(Day(2, day));
+    const std::vector<std::string> before = BackupNames(session);
+    Platform.fixedClock = Year(2000, 1, 1);
+    MarkJones();
+    std::vector<std::string> expected = before;
+    expected.push_back("DELETED-2000-01-01.seq");
+    expected.push_back("Scores-2000-01-01.Ran");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(BackupNames(session), expected);
+    // A second run that day, and one the day after: still nothing removed.
+    ForgetDailyCopy();
+    MarkJones("U");
+    Platform.fixedClock = Year(2000, 1, 2);
+    ForgetDailyCopy();
+    MarkJones();
+    EXPECT_EQ(BackupNames(session).size(), expected.size() + 2);
+
+    session.Run();  // to the welcome screen
+    EXPECT_NE(WelcomeNotes(session).find(std::string(ClockLine) + "\n"), std::string::npos)
+        << session.Dump();
+    ClubCheck check;
+    std::string why;
+    ASSERT_TRUE(CheckClubFiles(".", ".", check, &why)) << why;
+    long named = 0;
+    for (const std::string& line : check.findings)
+        named += line.find("dated after today (2000-01-02)") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(named, 2 * DailyCopiesKept);  // the golfer file and the log of each day
+}
+
+// A clock that ran ahead made a copy dated 2030; set right again, the copies of the days up to
+// today are kept as before (the newest 14), the 2030 copy is kept beside them and not counted,
+// and the welcome screen says once to check the clock.
+TEST_F(DailyCopy, WithTheClockAheadOnceTheFutureCopyIsKeptAndNotCounted) {
+    Platform.fixedClock = Year(2030, 5, 1);
+    MarkJones();
+    ASSERT_TRUE(session.Exists("Backups/Scores-2030-05-01.Ran"));
+    for (int day = 1; day <= DailyCopiesKept + 2; ++day)
+        PlantCopy(Day(2, day));
+    Platform.fixedClock = TestClock();
+    ForgetDailyCopy();
+    MarkJones("U");
+    std::vector<std::string> expected = {"DELETED-2030-05-01.seq", "Scores-2030-05-01.Ran",
+                                         "DELETED-2024-03-07.seq", "Scores-2024-03-07.Ran"};
+    for (int day = 4; day <= DailyCopiesKept + 2; ++day) {  // the newest 13 days before today
+        expected.push_back("Scores-" + DayName(Day(2, day)) + ".Ran");
+        expected.push_back("DELETED-" + DayName(Day(2, day)) + ".seq");
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(BackupNames(session), expected);
+
+    session.Run();
+    const std::string notes = WelcomeNotes(session);
+    EXPECT_NE(notes.find(std::string(ClockLine) + "\n"), std::string::npos) << session.Dump();
+    EXPECT_EQ(notes.find(ClockLine), notes.rfind(ClockLine)) << "said once";
+}
+
+// With every copy dated up to today nothing is said.
+TEST_F(DailyCopy, WithTheClockRightNothingIsSaid) {
+    PlantCopy(Day(3, 6));
+    MarkJones();
+    session.Run();
+    EXPECT_EQ(WelcomeNotes(session).find(ClockLine), std::string::npos);
 }
 
 }  // namespace

@@ -113,18 +113,28 @@ std::string DayOfCopy(const std::string& name) {
     return "";
 }
 
-// Removes the copies of every day but the newest DailyCopiesKept.
-void RemoveOldCopies() {
+// The copies in the folder: (day, name) of each, in no order.
+std::vector<std::pair<std::string, std::string>> CopiesIn(const std::string& folder) {
     std::error_code error;
-    std::vector<std::pair<std::string, std::string>> copies;  // (day, name)
-    for (const auto& entry : fs::directory_iterator(BackupFolderName, error)) {
+    std::vector<std::pair<std::string, std::string>> copies;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
         if (const std::string day = DayOfCopy(name); !day.empty())
             copies.emplace_back(day, name);
     }
+    return copies;
+}
+
+// Removes the copies of every day up to today but the newest DailyCopiesKept. A copy dated
+// after today means the clock is wrong now or was wrong then: it is kept and not counted, and
+// today's copy, just made, is always among those kept.
+void RemoveOldCopies(const std::string& today) {
+    const std::vector<std::pair<std::string, std::string>> copies = CopiesIn(BackupFolderName);
     std::set<std::string> days;
-    for (const auto& copy : copies)
-        days.insert(copy.first);
+    for (const auto& copy : copies) {
+        if (copy.first <= today)
+            days.insert(copy.first);
+    }
     if (days.size() <= static_cast<std::size_t>(DailyCopiesKept))
         return;
     const std::string oldestKept = *std::prev(days.end(), DailyCopiesKept);
@@ -185,7 +195,7 @@ std::string MakeDailyCopy(const ClockReading& day) {
     // The new names reach the disk before the change they guard against is written.
     if (const int error = TrySyncDirectory(BackupFolderName))
         return ErrorName(error) + ": " + BackupFolderName;
-    RemoveOldCopies();
+    RemoveOldCopies(name);
     return "";
 }
 
@@ -206,6 +216,23 @@ void RemoveUnfinishedCopies() {
         if (IsUnfinishedCopy(name))
             TryUnlink((std::string(BackupFolderName) + "/" + name).c_str());
     }
+}
+
+std::vector<std::string> CopiesAfter(const std::string& folder, const ClockReading& today) {
+    const std::string day = DayName(today);
+    std::vector<std::string> names;
+    for (const auto& [copyDay, name] : CopiesIn(folder)) {
+        if (copyDay > day)
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string ClockNote(const ClockReading& today) {
+    if (CopiesAfter(BackupFolderName, today).empty())
+        return "";
+    return "The computer's date is before the newest safety copy: check the clock";
 }
 
 void ForgetDailyCopy() {

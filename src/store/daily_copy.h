@@ -8,13 +8,17 @@
 //   Backups/Scores-YYYY-MM-DD.Ran    the golfer file, copied last: while it is there, the day's
 //                                    copy is whole and is never taken again that day
 // Each is written under a temporary name ending in ".tmp", flushed and renamed, so a copy
-// under its own name is always whole. The newest 14 days are kept; older copies are removed.
+// under its own name is always whole. The newest 14 days up to today are kept; older copies
+// are removed. A copy dated after today (the clock is wrong now, or was when it was made) is
+// kept, is not counted among the 14, and the copy just made is never removed; the welcome
+// screen says once per run that the date is before the newest copy, and --check names them.
 // The copy is silent. When it fails, one line on the message rows says so until a key is
 // pressed, the screen is put back as it was, no temporary file is left, and the change goes
 // ahead: the copy guards the club, it must never stop the secretary's work.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -33,5 +37,9 @@ void ForgetDailyCopy();
 // was already there, otherwise the line that names the failure and the file. Older copies past
 // the newest DailyCopiesKept days are removed after a copy is made.
 std::string MakeDailyCopy(const ClockReading& day);
+// The names of the copies in `folder` dated after the day, sorted.
+std::vector<std::string> CopiesAfter(const std::string& folder, const ClockReading& today);
+// The welcome screen's line when a copy is dated after today ("" otherwise).
+std::string ClockNote(const ClockReading& today);
 // "2024-03-07".
 std::string DayName(const ClockReading& day);

@@ -658,6 +658,15 @@ void FindWorkingFiles(const std::string& directory, std::vector<std::string>& fi
         DescribeReplacementFiles(ReplacementPathsIn(directory), findings);
         if (const std::string journal = DescribeRecordJournal(directory); !journal.empty())
             findings.push_back(journal);
+        const ClockReading today = ReadClock();
+        for (const std::string& name :
+             CopiesAfter((fs::path(directory) / BackupFolderName).string(), today)) {
+            findings.push_back(std::string(BackupFolderName) + "/" + name +
+                               ": dated after today (" + DayName(today) +
+                               "), so the clock is wrong now or was when it was made; Fairlow "
+                               "keeps it and does not count it among the " +
+                               std::to_string(DailyCopiesKept) + " days: check the clock");
+        }
     } catch (const ProgramFailure& failure) {
         findings.push_back(failure.what());
     }
