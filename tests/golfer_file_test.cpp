@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fstream>
@@ -13,6 +14,8 @@
 #include "harness.h"
 #include "platform/failure.h"
 #include "platform/platform.h"
+#include "shell/run.h"
+#include "store/daily_copy.h"
 #include "store/data_file.h"
 #include "store/golfer_record.h"
 #include "store/key_index.h"
@@ -206,18 +209,52 @@ TEST_F(DataFile, AnAppendStoppedByAFullDiskLeavesNoTornRecord) {
 }
 
 TEST(DataFileFull, DiskFullEndsTheRunWithOneLine) {
-    // /dev/full refuses every write with "No space left on device".
+    // The day's copy is taken first and the journal's write goes through; the golfer file's
+    // own write finds the disk full.
     Session s;
-    if (symlink("/dev/full", "Scores.Ran") != 0)
-        GTEST_SKIP() << "no /dev/full";
+    s.WriteGolfers({MakeGolfer("AAA")});
+    const std::string before = s.FileBytes("Scores.Ran");
     OpenDataFile();
+    TakeDailyCopy();
+    FileFaults = {FileFault::Fail, 2, ENOSPC, true, 0, -1, FileCall::Write};
     try {
-        WriteRecord(1, MakeGolfer("AAA"));
-        FAIL() << "a write to a full disk was reported as done";
+        WriteRecord(1, MakeGolfer("BBB"));
+        ADD_FAILURE() << "a write to a full disk was reported as done";
     } catch (const ProgramFailure& failure) {
         EXPECT_STREQ(failure.what(), "Disk full: Scores.Ran");
     }
+    FileFaults = {};
     CloseDataFile();
+    EXPECT_EQ(s.FileBytes("Scores.Ran"), before);
+}
+
+// A named pipe in the golfer file's place, or a link to one, would show an empty club and take
+// a new golfer where it is never read back: the run ends at once naming what is there.
+TEST(DataFileKind, APipeInTheGolferFilesPlaceEndsTheRunWithOneLine) {
+    for (const bool throughALink : {false, true}) {
+        SCOPED_TRACE(throughALink ? "a link to a pipe" : "a pipe");
+        Session s;
+        ASSERT_EQ(mkfifo(throughALink ? "pipe" : "Scores.Ran", 0644), 0);
+        if (throughALink) {
+            ASSERT_EQ(symlink("pipe", "Scores.Ran"), 0);
+        }
+        const RunResult result = s.Run();
+        EXPECT_EQ(result.end, RunEnd::Failed);
+        EXPECT_EQ(result.failure, "Scores.Ran is a named pipe (FIFO), not a file of golfers");
+    }
+}
+
+// A record cut short at the end is not counted, so the welcome screen names the golfer whose
+// key its bytes still hold rather than show one golfer fewer without a word.
+TEST(DataFileKind, APartRecordAtTheEndIsNamedOnTheWelcomeScreen) {
+    Session s;
+    const std::string whole = GolferFileBytes({MakeGolfer("AAA"), MakeGolfer("SMITHJ")});
+    std::ofstream("Scores.Ran", std::ios::binary) << whole.substr(0, 301 + 40);
+    s.Run();
+    EXPECT_TRUE(Shows(
+        s, 20, 1, "     Scores.Ran ends in part of a record (SMITHJ); fairlow --check names it"))
+        << s.Dump();
+    EXPECT_EQ(s.FileBytes("Scores.Ran"), whole.substr(0, 301 + 40));
 }
 
 // The index, built from a file of the given keys in the order given.

@@ -227,7 +227,8 @@ TEST(RecordJournal, AFailedSaveIsTakenBackAndTheRestartFindsTheGolferAsBefore) {
         EXPECT_EQ(s.FileBytes("Scores.Ran"), before);
         s.Run();
         EXPECT_EQ(s.FileBytes("Scores.Ran"), before);
-        EXPECT_EQ(Note(s), "");
+        // Only the partial record the club already had is named; nothing was put right.
+        EXPECT_EQ(Note(s), "Scores.Ran ends in part of a record (part); fairlow --check names it");
         EXPECT_FALSE(s.Exists("Scores.Jnl"));
     }
 }

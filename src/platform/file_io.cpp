@@ -357,3 +357,20 @@ bool RemoveName(const char* path, std::string_view name) {
 void SyncDirectory(const char* directory, std::string_view name) {
     Check(TrySyncDirectory(directory), name);
 }
+
+std::string FileKindName(unsigned mode) {
+    switch (mode & S_IFMT) {
+        case S_IFDIR:
+            return "a folder";
+        case S_IFIFO:
+            return "a named pipe (FIFO)";
+        case S_IFCHR:
+            return "a character device";
+        case S_IFBLK:
+            return "a block device";
+        case S_IFSOCK:
+            return "a socket";
+        default:
+            return "no plain file";
+    }
+}

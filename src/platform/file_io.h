@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // ---- Faults a test plants ----
@@ -125,3 +126,7 @@ void RenameFile(const char* from, const char* to, std::string_view name);
 // True when the name was there and is now gone; false when it was not there.
 bool RemoveName(const char* path, std::string_view name);
 void SyncDirectory(const char* directory, std::string_view name);
+
+// "a folder", "a named pipe (FIFO)", "a character device", ... for a stat mode, as a line
+// refusing a file of the wrong kind names it.
+std::string FileKindName(unsigned mode);

@@ -45,6 +45,7 @@ void StartUp() {
     CenterText(12, " Welcome to Fairlow ");
     BuildKeyIndex();
     notes.push_back(TakeJournalRecoveryNote());
+    notes.push_back(PartRecordNote());
     notes.push_back(ClockNote(ReadClock()));
     notes.push_back(PrintServerNote);
     ShowStartUpNotes(notes);

@@ -11,23 +11,6 @@
 #include "store/data_file.h"
 #include "text/cp437.h"
 
-std::string FileKindName(unsigned mode) {
-    switch (mode & S_IFMT) {
-        case S_IFDIR:
-            return "a folder";
-        case S_IFIFO:
-            return "a named pipe (FIFO)";
-        case S_IFCHR:
-            return "a character device";
-        case S_IFBLK:
-            return "a block device";
-        case S_IFSOCK:
-            return "a socket";
-        default:
-            return "no plain file";
-    }
-}
-
 int OpenPlainFileForReading(const std::string& path, int& fd, std::string* kind) {
     struct stat info {};
     if (const int error = TryStat(path.c_str(), info))

@@ -22,8 +22,6 @@ struct ClubSnapshot {
 // ("a named pipe (FIFO)") in *kind; or the errno of the call that failed.
 inline constexpr int NotAPlainFile = -1;
 int OpenPlainFileForReading(const std::string& path, int& fd, std::string* kind);
-// "a folder", "a named pipe (FIFO)", "a character device", ... for a stat mode.
-std::string FileKindName(unsigned mode);
 
 // Reads "Scores.Ran" of the directory; 0, NotAPlainFile, or the errno of the read that failed.
 int ReadClubSnapshot(const std::string& directory, ClubSnapshot& club);

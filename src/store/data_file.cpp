@@ -14,6 +14,7 @@
 #include "platform/failure.h"
 #include "platform/file_io.h"
 #include "store/daily_copy.h"
+#include "text/blank_bytes.h"
 
 namespace {
 
@@ -319,12 +320,24 @@ std::string BesideDataFile(const DataFilePlace& place, const char* name) {
     return place.directory + "/" + name;
 }
 
+// A FIFO, a device or a folder in the golfer file's place would take the club's records
+// somewhere they are never read back from, or show an empty club: the run ends naming it.
+void RefuseAnythingButAPlainFile() {
+    if (S_ISREG(openIdentity.st_mode))
+        return;
+    TryClose(dataFd);
+    dataFd = -1;
+    throw ProgramFailure(std::string(DataFileName) + " is " + FileKindName(openIdentity.st_mode) +
+                         ", not a file of golfers");
+}
+
 void OpenDataFile() {
     if (dataFd >= 0)
         return;
     openPlace = FindDataFilePlace();
     dataFd = OpenFile(openPlace.path.c_str(), O_RDWR | O_CREAT, 0644, DataFileName);
     openIdentity = FileInfo(dataFd, DataFileName);
+    RefuseAnythingButAPlainFile();
     UndoJournaledWrite();
     const off_t length = openIdentity.st_size;
     wholeRecords = static_cast<long>(length / RecordLength);
@@ -476,6 +489,22 @@ void ReadRecordBytes(long first, long count, std::uint8_t* bytes) {
 
 const std::vector<std::uint8_t>& DataFileTrailingBytes() {
     return trailingBytes;
+}
+
+std::string PartRecordNote() {
+    if (trailingBytes.empty())
+        return "";
+    const FieldPlace<RecordField> keyPlace = PlaceOf(RecordField::KeyName);
+    const std::size_t keyEnd =
+        std::min(trailingBytes.size(), static_cast<std::size_t>(keyPlace.offset + keyPlace.width));
+    std::string key;
+    for (std::size_t i = static_cast<std::size_t>(keyPlace.offset); i < keyEnd; ++i)
+        key += PrintsAsBlank(trailingBytes[i]) ? ' ' : static_cast<char>(trailingBytes[i]);
+    const std::size_t first = key.find_first_not_of(' ');
+    key =
+        first == std::string::npos ? "" : key.substr(first, key.find_last_not_of(' ') + 1 - first);
+    const std::string which = key.empty() ? "part of a record" : "part of a record (" + key + ")";
+    return std::string(DataFileName) + " ends in " + which + "; fairlow --check names it";
 }
 
 long DataFileReadCount() {

@@ -70,6 +70,10 @@ void ReadRecordBytes(long first, long count, std::vector<std::uint8_t>& bytes);
 void ReadRecordBytes(long first, long count, std::uint8_t* bytes);
 // The bytes of a partial record at the end of the open file (none when its length is whole).
 const std::vector<std::uint8_t>& DataFileTrailingBytes();
+// The welcome screen's line for a partial record at the end of the open file, naming the key
+// its bytes still hold, since that golfer is not counted and not shown; "" when the length is
+// whole.
+std::string PartRecordNote();
 // What the journal says and how it fits the golfer file.
 enum class JournalVerdict {
     Unreadable,    // no whole entry: thrown away, no golfer changed
