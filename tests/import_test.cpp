@@ -578,6 +578,7 @@ TEST_P(ImportAtEveryFileCall, LeavesTheClubAllBeforeOrAllAfter) {
         after = OutcomeOf(s);
     }
     ASSERT_NE(before.club, after.club);
+    long toldImport = 0;  // restarts that finished or undid an import cut short
     long call = 1;
     for (;; ++call) {
         Session s;
@@ -611,14 +612,22 @@ TEST_P(ImportAtEveryFileCall, LeavesTheClubAllBeforeOrAllAfter) {
                         again.err.find("is already in the club") != std::string::npos)
                 << again.err;
         } else {
-            const RunResult restart = s.Keys({keys::Any}).Run();
+            const RunResult restart = s.Run();  // start-up to the welcome screen
             EXPECT_EQ(restart.end, RunEnd::ScriptEnded) << restart.failure;
             const Outcome now = OutcomeOf(s);
             EXPECT_TRUE(now == before || now == after) << now.club.size() << " bytes";
+            // What start-up settled is told as the import it was.
+            EXPECT_EQ(s.ScreenText().find("interrupted deletion"), std::string::npos)
+                << s.ScreenText();
+            if (s.ScreenText().find("An interrupted import of golfers was") != std::string::npos)
+                ++toldImport;
         }
         EXPECT_EQ(WorkingFilesLeft(s), std::vector<std::string>{});
     }
     EXPECT_GT(call, 20);  // the import's file calls were all reached, not a few of them
+    if (GetParam().fault != FileFault::Fail && !GetParam().settleByImport) {
+        EXPECT_GT(toldImport, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Import, ImportAtEveryFileCall, testing::ValuesIn(FaultKinds));

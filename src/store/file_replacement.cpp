@@ -452,9 +452,11 @@ std::string SettleInterruptedReplacement(const ReplacementPaths& paths) {
     if (finding.verdict == ReplacementVerdict::Undo)
         CutLogBack(paths, finding.intent);
     RemoveWorkingFiles(paths);
-    return finding.verdict == ReplacementVerdict::Complete
-               ? "An interrupted deletion of marked records was completed"
-               : "An interrupted deletion of marked records was undone";
+    // Only the purge appends to the log; a replacement that leaves it alone is an import.
+    const std::string what = finding.intent.logTouched ? "An interrupted deletion of marked records"
+                                                       : "An interrupted import of golfers";
+    return what +
+           (finding.verdict == ReplacementVerdict::Complete ? " was completed" : " was undone");
 }
 
 void DescribeReplacementFiles(const ReplacementPaths& paths, std::vector<std::string>& findings) {
