@@ -21,18 +21,39 @@ const std::string MetaRestore = "\x1b[?1036r";
 const std::string KeypadOn = "\x1b[?1h\x1b=";
 const std::string WrongNumber = "Wrong Number ! Press any key to continue";
 
+// Starts the program on the club's folder and waits for the welcome screen.
+testing::AssertionResult StartAtWelcome(PtyProgram& program, const Session& club,
+                                        const char* termType, const char* locale) {
+    if (!program.Start(FAIRLOW_BINARY, club.Dir().string(), termType, locale))
+        return testing::AssertionFailure() << "not started";
+    if (!program.ReadUntil("Press any key to continue...", 10))
+        return testing::AssertionFailure() << "no welcome screen: " << program.output;
+    return testing::AssertionSuccess();
+}
+
+// The same, then on to the main menu.
+testing::AssertionResult StartAtMainMenu(PtyProgram& program, const Session& club,
+                                         const char* termType, const char* locale) {
+    if (testing::AssertionResult started = StartAtWelcome(program, club, termType, locale);
+        !started)
+        return started;
+    program.Type(" ");
+    if (!program.ReadUntil("F A I R L O W", 10))
+        return testing::AssertionFailure() << "no main menu: " << program.output;
+    return testing::AssertionSuccess();
+}
+
 // A club of one golfer, SMITH, and the program started on it.
 class KeysLive : public ::testing::Test {
   protected:
+    void SetUp() override { club_.WriteGolfers({MakeGolfer("SMITH", "Smith", "Anne")}); }
+
     void Start(const char* termType, const char* locale = "C.UTF-8") {
-        club_.WriteGolfers({MakeGolfer("SMITH", "Smith", "Anne")});
-        ASSERT_TRUE(program_.Start(FAIRLOW_BINARY, club_.Dir().string(), termType, locale));
-        ASSERT_TRUE(program_.ReadUntil("Press any key to continue...", 10)) << program_.output;
+        ASSERT_TRUE(StartAtWelcome(program_, club_, termType, locale));
     }
 
     void StartAtMainMenu(const char* termType, const char* locale = "C.UTF-8") {
-        Start(termType, locale);
-        TypeAndWait(" ", "F A I R L O W");
+        ASSERT_TRUE(::StartAtMainMenu(program_, club_, termType, locale));
     }
 
     // Types each key 30 ms after the last showed, as a person does: each its own write, and
@@ -111,10 +132,7 @@ void KeysLive::CheckMetaModeAtStartSuspendAndExit() {
 TEST_F(KeysLive, OtherTerminalsGetNoMetaMode) {
     for (const char* type : {"screen-256color", "rxvt-unicode-256color", "linux"}) {
         PtyProgram program;
-        ASSERT_TRUE(program.Start(FAIRLOW_BINARY, club_.Dir().string(), type, "C.UTF-8"));
-        ASSERT_TRUE(program.ReadUntil("Press any key to continue...", 10)) << program.output;
-        program.Type(" ");
-        ASSERT_TRUE(program.ReadUntil("F A I R L O W", 10)) << program.output;
+        ASSERT_TRUE(::StartAtMainMenu(program, club_, type, "C.UTF-8"));
         program.Type("\x1b");
         EXPECT_EQ(program.Finish(10), 0) << type;
         EXPECT_EQ(program.output.find("\x1b[?1036"), std::string::npos) << type;
@@ -142,11 +160,7 @@ TEST_F(KeysLive, XtermsEightBitAltLettersAreWrongNumbersAtTheMainMenu) {
         if (std::string(c.locale) != "C.UTF-8" && !CtypeLocaleInstalled(c.locale))
             continue;  // code_set_test insists on the Latin-1 locale in CI
         PtyProgram program;
-        ASSERT_TRUE(
-            program.Start(FAIRLOW_BINARY, club_.Dir().string(), "xterm-256color", c.locale));
-        ASSERT_TRUE(program.ReadUntil("Press any key to continue...", 10)) << program.output;
-        program.Type(" ");
-        ASSERT_TRUE(program.ReadUntil("F A I R L O W", 10)) << program.output;
+        ASSERT_TRUE(::StartAtMainMenu(program, club_, "xterm-256color", c.locale)) << c.what;
         const std::size_t from = program.output.size();
         program.Type(c.typed);
         EXPECT_TRUE(program.ReadUntil(WrongNumber, 10, from)) << c.what;

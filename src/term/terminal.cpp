@@ -109,28 +109,26 @@ void OnResizeSignal(int) {
     ResizePending = 1;
 }
 
-// Installed before ncurses starts, so ncurses leaves SIGWINCH to this handler.
-void CatchResizes() {
-    struct sigaction resize {};
-    resize.sa_handler = OnResizeSignal;
-    sigemptyset(&resize.sa_mask);
-    // No SA_RESTART: the wait for a key must wake up and repaint.
-    resize.sa_flags = 0;
-    sigaction(SIGWINCH, &resize, &Live.savedResizeAction);
-}
-
 void OnSuspendSignal(int) {
     SuspendPending = 1;
 }
 
-// Ctrl-Z is taken here, before ncurses starts (so it leaves SIGTSTP alone), to give back the
-// modes Fairlow set itself, which ncurses' own handler would not know of.
-void CatchSuspends() {
-    struct sigaction suspend {};
-    suspend.sa_handler = OnSuspendSignal;
-    sigemptyset(&suspend.sa_mask);
-    suspend.sa_flags = 0;  // the wait wakes and the next poll suspends
-    sigaction(SIGTSTP, &suspend, &Live.savedSuspendAction);
+// Sets the handler of a signal the wait for a key must wake up for (no SA_RESTART), keeping the
+// action it had in *saved.
+void CatchForTheWait(int signal, void (*handler)(int), struct sigaction* saved) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    sigaction(signal, &action, saved);
+}
+
+// Installed before ncurses starts, so ncurses leaves both signals alone: a resize repaints at
+// the next poll, and Ctrl-Z suspends there, giving back the modes Fairlow set itself, which
+// ncurses' own handler would not know of.
+void CatchResizesAndSuspends() {
+    CatchForTheWait(SIGWINCH, OnResizeSignal, &Live.savedResizeAction);
+    CatchForTheWait(SIGTSTP, OnSuspendSignal, &Live.savedSuspendAction);
 }
 
 // Tells ncurses the window's size as the terminal has it now.
@@ -281,8 +279,7 @@ bool StartTerminalOn(int inputFd, int outputFd, const char* termType, std::strin
     const bool haveModes = tcgetattr(inputFd, &original) == 0;
     ResizePending = 0;
     SuspendPending = 0;
-    CatchResizes();
-    CatchSuspends();
+    CatchResizesAndSuspends();
     if (!OpenSession(Live.session, input, output, inputFd, termType)) {
         std::fclose(input);
         std::fclose(output);
