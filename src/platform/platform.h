@@ -63,10 +63,10 @@ struct KeyLookPace {
     bool looked = false;          // false until the first look, which is always due
     std::int64_t lastLookMs = 0;  // when the last look was made, on the coarse clock
 };
-// The coarse clock moves in ticks of the kernel's timer (4 ms at 250 Hz), so looks come every
-// 8 ms and never more than 12 ms apart: a key typed is seen within that, and an Esc ends the job
-// well within its Esc delay and 20 ms.
-inline constexpr int KeyLookEveryMs = 5;
+// The coarse clock moves in ticks of the kernel's timer (4 ms at 250 Hz, 10 ms at 100 Hz), so
+// looks come one tick apart on most kernels, 4 ms: a key typed is read within 8 ms, and an Esc
+// ends the job well within its Esc delay and 20 ms. A look costs a microsecond or two.
+inline constexpr int KeyLookEveryMs = 4;
 // True when the job should look now: before its first step, once the coarse clock has moved on
 // KeyLookEveryMs since the last look, while the terminal's key decoder holds bytes it decides
 // at the end of its Esc delay (so an Esc is taken as soon as the decoder has it), and once a
