@@ -703,6 +703,61 @@ TEST(PurgeCrash, ALinkedGolferFileIsPutRightBesideItsTarget) {
     }
 }
 
+// A purge cut short, then "Scores.Ran" moved away by hand: a working file that the intent
+// record proves to be the old club (or the new one, with the log holding the new lines) is put
+// back under the name, the purge undone (or completed), and the welcome screen says so.
+TEST(PurgeCrash, AMissingGolferFileIsPutBackOnlyFromAWorkingFileProvenWhole) {
+    struct Case {
+        PurgeStep step;
+        PurgeState afterRestart;
+        const char* message;
+    };
+    const Case cases[] = {
+        {BackupLinked, PurgeState::NotDone,
+         "Scores.Ran was put back from Scores.Bak; the deletion was undone"},
+        {DeletedLogFlushed, PurgeState::Done,
+         "Scores.Ran was put back from GolfFILT.DAT; the deletion was completed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Session s;
+        s.WriteGolfers(Club());
+        WriteFile("DELETED.seq", EarlierLog);
+        const ChildEnd crash = RunInChild(s, [&] {
+            PurgeCrashAfterStep = c.step;
+            QueuePurge(s);
+        });
+        ASSERT_EQ(crash.exitCode, PurgeCrashExitCode) << crash.failure;
+        std::filesystem::remove("Scores.Ran");
+        const RunResult restart = s.Run();
+        EXPECT_EQ(restart.end, RunEnd::ScriptEnded) << restart.failure;
+        EXPECT_EQ(StateOfPurge(s), c.afterRestart);
+        EXPECT_EQ(WithoutLeadingBlanks(s.Text(20)), c.message) << s.Dump();
+        ExpectNoWorkingFile(s);
+    }
+    // Both working files changed after the crash: nothing proves them, so nothing is taken.
+    Session s;
+    s.WriteGolfers(Club());
+    WriteFile("DELETED.seq", EarlierLog);
+    const ChildEnd crash = RunInChild(s, [&] {
+        PurgeCrashAfterStep = BackupLinked;
+        QueuePurge(s);
+    });
+    ASSERT_EQ(crash.exitCode, PurgeCrashExitCode) << crash.failure;
+    std::filesystem::remove("Scores.Ran");
+    const std::string filter = s.FileBytes("GolfFILT.DAT") + "more";
+    WriteFile("GolfFILT.DAT", filter);
+    WriteFile("Scores.Bak", GolferFileBytes(Club()) + "more");
+    const RunResult restart = s.Run();
+    EXPECT_EQ(restart.end, RunEnd::Failed);
+    EXPECT_EQ(restart.failure,
+              "Scores.Ran is missing and Scores.Bak and GolfFILT.DAT cannot be "
+              "proven whole; Fairlow does not start (see the guide)");
+    EXPECT_FALSE(s.Exists("Scores.Ran"));
+    EXPECT_EQ(s.FileBytes("GolfFILT.DAT"), filter);
+    EXPECT_TRUE(s.Exists("Purge.Int"));
+}
+
 // A purge cut short, then a golfer file or log that is neither side of it (changed by hand, a
 // folder put together from different copies): nothing is changed, the welcome screen names
 // what was found, the check names it, and a new purge is refused until it is settled.

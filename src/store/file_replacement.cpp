@@ -452,11 +452,17 @@ std::string SettleInterruptedReplacement(const ReplacementPaths& paths) {
     if (finding.verdict == ReplacementVerdict::Undo)
         CutLogBack(paths, finding.intent);
     RemoveWorkingFiles(paths);
+    const bool complete = finding.verdict == ReplacementVerdict::Complete;
     // Only the purge appends to the log; a replacement that leaves it alone is an import.
-    const std::string what = finding.intent.logTouched ? "An interrupted deletion of marked records"
-                                                       : "An interrupted import of golfers";
-    return what +
-           (finding.verdict == ReplacementVerdict::Complete ? " was completed" : " was undone");
+    const bool deletion = finding.intent.logTouched;
+    if (!finding.adoptFrom.empty()) {
+        return std::string(DataFileName) + " was put back from " +
+               (complete ? FilterFileName : BackupFileName) + "; the " +
+               (deletion ? "deletion" : "import") + " was " + (complete ? "completed" : "undone");
+    }
+    const std::string what =
+        deletion ? "An interrupted deletion of marked records" : "An interrupted import of golfers";
+    return what + (complete ? " was completed" : " was undone");
 }
 
 void DescribeReplacementFiles(const ReplacementPaths& paths, std::vector<std::string>& findings) {
