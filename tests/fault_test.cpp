@@ -125,22 +125,14 @@ std::vector<std::string> WorkingFilesLeft(const Session& s) {
     return left;
 }
 
-// An append at a whole length cut short by a kill leaves part of the new record at the end:
-// no golfer, never counted or read, and the club before it whole.
-bool IsTornAppend(const Outcome& now, const Outcome& before, const Outcome& after) {
-    return now.log == before.log && before.club.size() % RecordLength == 0 &&
-           now.club.size() > before.club.size() &&
-           now.club.size() < before.club.size() + RecordLength &&
-           after.club.compare(0, now.club.size(), now.club) == 0;
-}
-
 // After a run that went wrong: the restart starts cleanly and the files are the operation done
 // or not done.
 void ExpectRestartFindsDoneOrNotDone(Session& s, const Outcome& before, const Outcome& after) {
     const RunResult restart = s.Run();  // start-up to the welcome screen
     EXPECT_EQ(restart.end, RunEnd::ScriptEnded) << restart.failure;
     const Outcome now = OutcomeOf(s);
-    EXPECT_TRUE(now == before || now == after || IsTornAppend(now, before, after))
+    // Every write goes through the journal, so even an append cut short is taken back whole.
+    EXPECT_TRUE(now == before || now == after)
         << "golfer file of " << now.club.size() << " bytes, log of " << now.log.size();
     EXPECT_EQ(WorkingFilesLeft(s), std::vector<std::string>{});
     EXPECT_NE(s.Text(18).find("records have been sorted and indexed"), std::string::npos)
@@ -228,6 +220,10 @@ TEST_P(EveryFileCall, FailingAtEachCallLeavesTheOperationDoneOrNotDone) {
                 EXPECT_TRUE(OutcomeOf(s) == after_);
             }
             ExpectRestartFindsDoneOrNotDone(s, before_, after_);
+            // A change the screen said had failed was taken back at once: the restart has
+            // nothing of it to undo or to tell.
+            for (int row = 20; row <= 22; ++row)
+                EXPECT_EQ(s.Text(row).find("cut short"), std::string::npos) << s.Dump();
             ASSERT_LT(call, 400) << "the operation never ran to its end";
         }
     }

@@ -272,13 +272,15 @@ void JournaledWrite(long n, const std::uint8_t* oldBytes, std::size_t oldCount,
     try {
         WriteExactly(newBytes.data(), newBytes.size(), OffsetOf(n));
         SyncFileData(dataFd, DataFileName);
+        // Until the journal is cleared the write is not done: a failure here takes it back too,
+        // since the screen will say the golfer was not saved.
+        ClearJournal();
     } catch (const ProgramFailure&) {
         UndoFailedWrite(oldBytes, oldCount, OffsetOf(n), lengthBefore);
         throw;
     }
     if (n > wholeRecords)
         wholeRecords = n;
-    ClearJournal();
 }
 
 }  // namespace
@@ -377,7 +379,8 @@ std::string DescribeRecordJournal(const std::string& folder) {
         return "";
     if (judgement.verdict != JournalVerdict::Unreadable) {
         int fd = -1;
-        if (TryOpen(place.path.c_str(), O_RDONLY, 0, fd) != 0) {
+        // Without blocking: a pipe under the name is no golfer file and is not waited on.
+        if (TryOpen(place.path.c_str(), O_RDONLY | O_NONBLOCK, 0, fd) != 0) {
             judgement.verdict = JournalVerdict::ChangedSince;
         } else {
             struct stat info {};
