@@ -194,7 +194,7 @@ TEST(Import, MarksCountsAndTheHandicapColumnAreTakenAsTheFileSaysOrComparedOnly)
     const std::string csv =
         "key name,last name,first name," + NameOf(ColumnField::Marked) + "," +
         NameOf(ColumnField::RoundsPosted) + "," + NameOf(ColumnField::Handicap) + RoundHeaders(5) +
-        "\r\nA,Ames,Al,yes,,16.8,1,90,70.5,113,2,92,70.5,113,3,88,70.5,113,4,95,70.5,113,5,91,"
+        "\r\nA,Ames,Al,yes,,16.80,1,90,70.5,113,2,92,70.5,113,3,88,70.5,113,4,95,70.5,113,5,91,"
         "70.5,113\r\nB,Bell,Bo,no,,9.9,1,90,70.5,113" +
         std::string(16, ',') + "\r\nC,Cole,Cy,,2,," + std::string(19, ',') + "\r\n";
     WriteText("in.csv", csv);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <filesystem>
 
 #include "platform/failure.h"
@@ -18,6 +19,7 @@
 #include "store/daily_copy.h"
 #include "store/data_dir_lock.h"
 #include "store/data_file.h"
+#include "text/number_text.h"
 
 namespace {
 
@@ -66,6 +68,18 @@ bool ReportRefusal(const ImportRequest& request, const ImportPlan& plan, std::os
     return true;
 }
 
+// A handicap cell as the record screen prints it ("16.80" and "16.8" are one), so only a
+// difference a secretary would see is told; a text that is no number stays as it is.
+std::string PrintedForm(const std::string& cell) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(cell.data(), cell.data() + cell.size(), value);
+    if (error != std::errc() || end != cell.data() + cell.size())
+        return cell;
+    std::string text = PictureForm(static_cast<float>(value));
+    text.erase(0, text.find_first_not_of(" %"));
+    return text;
+}
+
 // The file's handicaps that are not the ones computed, one line each.
 void ReportHandicapDifferences(const ImportRequest& request, const ImportPlan& plan,
                                std::ostream& out) {
@@ -75,7 +89,7 @@ void ReportHandicapDifferences(const ImportRequest& request, const ImportPlan& p
     });
     for (const ImportedGolfer& golfer : plan.golfers) {
         const std::string computed = CellText(golfer.record, *handicap);
-        if (golfer.handicapGiven.empty() || golfer.handicapGiven == computed)
+        if (golfer.handicapGiven.empty() || PrintedForm(golfer.handicapGiven) == computed)
             continue;
         out << request.fileGiven << " row " << golfer.row
             << ", handicap: " << CellText(golfer.record, columns.front()) << " has "
