@@ -1,5 +1,6 @@
-// What `cmake --install` puts in place: the program, its manual page and the guide; and a
-// manual page that renders without a warning and names every option the program takes.
+// What `cmake --install` puts in place: the program, its manual page, the guide and the bash
+// completion; and a manual page that renders without a warning and names every option the
+// program takes.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -36,8 +37,9 @@ TEST(Install, PutsTheProgramItsManualPageAndTheGuideUnderThePrefix) {
     const ShellResult install = ShellWithErrors("cmake --install " + Quoted(FAIRLOW_BUILD_DIR) +
                                                 " --prefix " + Quoted(prefix));
     ASSERT_EQ(install.status, 0) << install.output;
-    for (const char* file : {"bin/fairlow", "share/man/man1/fairlow.1",
-                             "share/doc/fairlow/guide.md", "share/doc/fairlow/README.md"})
+    for (const char* file :
+         {"bin/fairlow", "share/man/man1/fairlow.1", "share/doc/fairlow/guide.md",
+          "share/doc/fairlow/README.md", "share/bash-completion/completions/fairlow"})
         EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file << "\n" << install.output;
     const ShellResult version = ShellWithErrors(Quoted(prefix / "bin" / "fairlow") + " --version");
     EXPECT_EQ(version.status, 0);
