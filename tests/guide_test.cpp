@@ -147,4 +147,67 @@ TEST(Guide, EveryScreenItShowsIsTheProgramsScreen) {
         std::ofstream(GuidePath, std::ios::binary) << guide;
 }
 
+// The steps the guide's text tells, key for key, on the guide's club.
+class GuideSteps : public testing::Test {
+  protected:
+    void SetUp() override {
+        Platform.fixedClock = GuideClock();
+        s.WriteGolfers(GuideClub());
+    }
+    void TearDown() override { Platform.fixedClock = TestClock(); }
+    void Press(const std::vector<std::string>& keys) {
+        for (const std::string& key : keys)
+            s.Key(key);
+    }
+    Session s;
+};
+
+TEST_F(GuideSteps, TheRecordPrintWaitsForEnterAfterA) {
+    Press(Then(FindSmith, {"P", "A"}));
+    s.Run();
+    EXPECT_EQ(s.Printed(), "") << "A alone printed";
+    EXPECT_TRUE(Shows(s, 7, 1, "Enter choice? A"));
+    Press(Then(FindSmith, {"P", "A", Enter}));
+    s.Run();
+    EXPECT_EQ(LineCount(s.Printed()), 32u) << "A and Enter print the whole record";
+    EXPECT_TRUE(Shows(s, 21, 6, "Press <PgUp> for Previous record"));
+}
+
+TEST_F(GuideSteps, AfterSTheCorrectionWaitsForAKeyWithNoPromptAndItsTitlesEscGoesToTheGolfer) {
+    Press(Then(FindSmith, {"C", Enter, "S"}));
+    s.Run();
+    EXPECT_TRUE(Shows(s, 2, 24, "C O R R E C T"));
+    EXPECT_TRUE(Shows(s, 7, 7, "(5) Total Scores:"));
+    for (const int row : {21, 22, 23})
+        EXPECT_EQ(s.Text(row), "") << "row " << row;
+    Press(Then(FindSmith, {"C", Enter, "S", Any}));
+    s.Run();
+    EXPECT_TRUE(Shows(s, 4, 25, "Press <Enter> to correct records"));
+    Press(Then(FindSmith, {"C", Enter, "S", Any, Esc}));
+    s.Run();
+    EXPECT_TRUE(Shows(s, 21, 6, "Press <PgUp> for Previous record"));
+    EXPECT_TRUE(Shows(s, 5, 7, "(1) Key Name: SMITHJ"));
+}
+
+TEST_F(GuideSteps, TheClubListTakesTheNameFirstAndEnterAloneLeavesItEmpty) {
+    Press(Then(Then({Any, "3"}, Typed("Fairlow Golf Club")), Then(Typed("06/19/24"), {Any})));
+    s.Run();
+    EXPECT_NE(s.Printed().find(" * * * FAIRLOW GOLF CLUB * * * "), std::string::npos);
+    Press(Then({Any, "3", Enter}, Then(Typed("06/19/24"), {Any})));
+    s.Run();
+    EXPECT_NE(s.Printed().find(" * * *  * * * "), std::string::npos);
+}
+
+TEST_F(GuideSteps, TheWeeklyRoutinePostsARound) {
+    Press(Then(Then({Any, "2", Enter}, Typed("smi")),
+               Then(Then({"A"}, Then(Typed("619"), Typed("86"))),
+                    Then(Then(Typed("70.5"), Typed("113")), {"S", "N"}))));
+    s.Run();
+    const std::vector<GolferRecord> golfers = s.Golfers();
+    ASSERT_EQ(golfers.size(), 3u);
+    EXPECT_EQ(golfers[0].Rounds[0].RoundDate, 619);
+    EXPECT_EQ(golfers[0].Rounds[0].Score, 86);
+    EXPECT_TRUE(Shows(s, 21, 6, "Press <PgUp> for Previous record"));
+}
+
 }  // namespace

@@ -11,7 +11,9 @@
 #include <iterator>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "harness.h"
 #include "shell/options.h"
@@ -65,6 +67,30 @@ TEST(ManualPage, NamesTheVersionAndEveryOptionOfHelp) {
             roff += ch == '-' ? std::string("\\-") : std::string(1, ch);
         EXPECT_NE(page.find(roff), std::string::npos) << "--" << option << " is not in the page";
     }
+}
+
+TEST(ManualPage, HasTheUsualSectionsInTheUsualOrder) {
+    std::istringstream page(FileText(ManualPage));
+    std::vector<std::string> sections;
+    for (std::string line; std::getline(page, line);)
+        if (line.starts_with(".SH "))
+            sections.push_back(line.substr(4));
+    const std::vector<std::string> usual = {"NAME",    "SYNOPSIS",    "DESCRIPTION",
+                                            "OPTIONS", "EXIT STATUS", "ENVIRONMENT",
+                                            "FILES",   "EXAMPLES",    "SEE ALSO"};
+    EXPECT_EQ(sections, usual);
+}
+
+TEST(ManualPage, NamesEveryVariableFairlowOrItsLibrariesRead) {
+    const std::string page = FileText(ManualPage);
+    const std::size_t environment = page.find(".SH ENVIRONMENT\n");
+    const std::size_t files = page.find(".SH FILES\n");
+    ASSERT_LT(environment, files);
+    const std::string section = page.substr(environment, files - environment);
+    for (const char* name : {"FAIRLOW_PRINTER", "FAIRLOW_PDF_DIR", "TERM", "LANG", "LC_ALL",
+                             "LC_PAPER", "CUPS_SERVER", "TMPDIR"})
+        EXPECT_TRUE(std::regex_search(section, std::regex(std::string("\\b") + name + "\\b")))
+            << name << " is not in ENVIRONMENT";
 }
 
 TEST(ManualPage, RendersWithoutAWarning) {
