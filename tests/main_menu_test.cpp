@@ -14,7 +14,9 @@ using namespace keys;
 
 TEST(StartUp, EmptyDirectoryCreatesTheFileAndShowsTheBannerWithNoRecords) {
     Session s;
+    ClubFolder = "/home/sec/golf";
     const RunResult result = s.Run();
+    ClubFolder.clear();
     EXPECT_EQ(result.end, RunEnd::ScriptEnded);
     EXPECT_TRUE(s.Exists("Scores.Ran"));
     EXPECT_EQ(s.FileBytes("Scores.Ran"), "");
@@ -38,7 +40,7 @@ TEST(StartUp, EmptyDirectoryCreatesTheFileAndShowsTheBannerWithNoRecords) {
 
                   There are no records in the Scores.Ran file
 
-
+ A new club: no Scores.Ran was found in /home/sec/golf; it has been made empty
 
 
                           Press any key to continue...

@@ -69,6 +69,8 @@ int main(int argc, char** argv) {
         ReleasePdfLibraries();
         return 1;
     }
+    ShowClubInTerminalTitle(options.dataDir);
+    ClubFolder = options.dataDir;
     InstallSignalHandlers();
     Platform.scripted = false;
 

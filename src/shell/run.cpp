@@ -1,9 +1,14 @@
 #include "shell/run.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "platform/failure.h"
+#include "platform/file_io.h"
 #include "platform/platform.h"
 #include "print/print_destination.h"
 #include "reports/delete_marked.h"
@@ -11,29 +16,52 @@
 #include "shell/main_menu.h"
 #include "store/daily_copy.h"
 #include "store/data_file.h"
+#include "store/file_names.h"
 #include "store/golfer_record.h"
 #include "store/key_index.h"
 #include "store/score_history.h"
+#include "text/cp437.h"
 #include "ui/line_writer.h"
 #include "ui/printer.h"
 #include "ui/screen.h"
 #include "ui/screen_toolkit.h"
 #include "ui/wait_key.h"
 
+std::string ClubFolder;
+
 namespace {
 
-// The welcome screen's lines for what the start-up put right, from row 20 (below the banner
-// and clear of the index report on row 18) down to row 22.
-constexpr int FirstNoteRow = 20;
-constexpr int LastNoteRow = 22;
-
+// The welcome screen's lines for what the start-up found or put right, each on the next free
+// row from row 20 (ShowWelcomeNote).
 void ShowStartUpNotes(const std::vector<std::string>& notes) {
-    int row = FirstNoteRow;
     for (const std::string& note : notes) {
-        if (note.empty() || row > LastNoteRow)
-            continue;
-        CenterText(row++, note);
+        if (!note.empty())
+            ShowWelcomeNote(note);
     }
+}
+
+// True only when the golfer file is certainly not there: a folder that cannot be looked into
+// is not called a new club.
+bool GolferFileMissing() {
+    struct stat info {};
+    return TryStat(DataFileName, info) == ENOENT;
+}
+
+std::string CurrentFolder() {
+    std::string folder(4096, '\0');
+    if (getcwd(folder.data(), folder.size()) == nullptr)
+        return ".";
+    folder.resize(folder.find('\0'));
+    return folder;
+}
+
+// Said on the welcome screen when the start-up makes an empty golfer file, so a secretary who
+// started in the wrong folder sees it before working in an empty club.
+std::string NewClubNote() {
+    const std::string before = "A new club: no Scores.Ran was found in ";
+    const std::string after = "; it has been made empty";
+    const std::string folder = Utf8TextToCp437(ClubFolder.empty() ? CurrentFolder() : ClubFolder);
+    return before + FitFromLeft(folder, WelcomeNoteWidth - before.size() - after.size()) + after;
 }
 
 void StartUp() {
@@ -43,6 +71,8 @@ void StartUp() {
     ClearScreen();
     DrawBanner(10, 20, 14, 61);
     CenterText(12, " Welcome to Fairlow ");
+    if (GolferFileMissing())
+        notes.push_back(NewClubNote());
     BuildKeyIndex();
     notes.push_back(TakeJournalRecoveryNote());
     notes.push_back(PartRecordNote());

@@ -18,6 +18,10 @@ struct RunResult {
     std::string failure;  // the one line that names the error and the file, for Failed
 };
 
+// The club's folder as the command line named it, made absolute (main sets it): the welcome
+// screen names it for a new club. Empty: the current directory's own name.
+extern std::string ClubFolder;
+
 // Runs the program in the current directory. All files are closed when it returns.
 RunResult RunFairlow();
 

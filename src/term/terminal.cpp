@@ -30,6 +30,7 @@
 #include "platform/platform.h"
 #include "term/code_set.h"
 #include "term/terminal_session.h"
+#include "term/terminal_title.h"
 
 namespace {
 
@@ -311,6 +312,22 @@ void StopTerminal() {
     sigaction(SIGTSTP, &Live.savedSuspendAction, nullptr);
     std::setlocale(LC_CTYPE, Live.savedCtype.c_str());
     Live.keys = KeyDecoder{};
+}
+
+void ShowClubInTerminalTitle(const std::string& folder) {
+    if (Live.session.screen == nullptr || !Live.session.titleRestore.empty())
+        return;
+    set_term(Live.session.screen);
+    const TerminalTitle title =
+        TitleOfCurrentTerminal(ClubTitleText(folder, Live.session.codeSet.utf8));
+    // From now on the session sends the title with its running modes (again after Ctrl-Z) and
+    // gives the old one back with them.
+    Live.session.titleShow = title.show;
+    Live.session.titleRestore = title.restore;
+    SendDirect(Live.session, title.show.c_str());
+    EmergencyArmed = 0;
+    AppendEmergencyText(title.restore.c_str());
+    EmergencyArmed = 1;
 }
 
 void EmergencyRestoreTerminal() {

@@ -13,6 +13,9 @@ bool StartTerminal(std::string* why);
 // The same on given descriptors and terminal type (null: the one TERM names); tests run the
 // terminal layer on a pseudo-terminal this way.
 bool StartTerminalOn(int inputFd, int outputFd, const char* termType, std::string* why);
+// Shows "Fairlow — folder" as the terminal's title where it has one (term/terminal_title.h);
+// StopTerminal and the crash path give it its old title back.
+void ShowClubInTerminalTitle(const std::string& folder);
 // Gives the terminal back exactly as it was found. Safe to call more than once.
 void StopTerminal();
 // Restores the terminal from a crash signal handler: async-signal-safe, no allocation.

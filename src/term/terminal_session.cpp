@@ -125,6 +125,7 @@ void SendRunningModes(TerminalSession& session) {
         SendDirect(session, keypadOn);
     if (session.metaSendsEscape)
         SendDirect(session, MetaSendsEscapeOn);
+    SendDirect(session, session.titleShow.c_str());
 }
 
 // Puts back what SendRunningModes and the cursor style changed.
@@ -136,6 +137,7 @@ void RestoreRunningModes(TerminalSession& session) {
         SendDirect(session, keypadOff);
     if (session.metaSendsEscape)
         SendDirect(session, MetaSendsEscapeRestore);
+    SendDirect(session, session.titleRestore.c_str());
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ struct TerminalSession {
     const char* resetCursorStyle = nullptr;  // terminfo Se
     bool cursorStyleSent = false;            // Ss was sent, so Se is owed at the end
     bool metaSendsEscape = false;  // xterm's "meta sends Escape" mode is set (xterm, mlterm)
+    std::string titleShow;         // the club's folder as the terminal's title (terminal_title.h)
+    std::string titleRestore;      // what gives the terminal its own title back
 };
 
 // xterm's "meta sends Escape" mode (1036): saved and set while Fairlow runs, so Alt+x arrives as

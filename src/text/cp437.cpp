@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 // clang-format off
 const std::array<char32_t, 256> Cp437Glyphs = {
@@ -136,4 +137,55 @@ std::string Cp437ToUtf8(std::string_view cp437) {
     for (const char byte : cp437)
         AppendUtf8(text, Cp437Glyph(static_cast<std::uint8_t>(byte)));
     return text;
+}
+
+Utf8Character Utf8CharacterAt(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80)
+        return {lead, 1};
+    std::size_t length = 0;
+    char32_t ch = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        ch = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        ch = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        ch = lead & 0x07;
+    } else {
+        return {0, 0};
+    }
+    if (at + length > text.size())
+        return {0, 0};
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80)
+            return {0, 0};
+        ch = (ch << 6) | (byte(at + i) & 0x3F);
+    }
+    constexpr char32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (ch < Smallest[length] || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF))
+        return {0, 0};
+    return {ch, length};
+}
+
+std::string Utf8TextToCp437(std::string_view utf8) {
+    std::string cp437;
+    for (std::size_t at = 0; at < utf8.size();) {
+        const auto [ch, length] = Utf8CharacterAt(utf8, at);
+        if (length == 0) {
+            cp437 += '?';
+            ++at;
+            continue;
+        }
+        at += length;
+        std::optional<std::uint8_t> byte =
+            ch >= 0x20 && ch != 0x7F ? Cp437ByteFor(ch) : std::nullopt;
+        if (!byte)
+            byte = Cp437LetterFor(ch);
+        cp437 += static_cast<char>(byte ? *byte : '?');
+    }
+    return cp437;
 }

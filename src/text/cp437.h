@@ -34,3 +34,13 @@ std::optional<std::uint8_t> Cp437LetterFor(char32_t ch);
 void AppendUtf8(std::string& text, char32_t ch);
 // The glyphs of code page 437 bytes as UTF-8 text: a name or a printed line as a reader sees it.
 std::string Cp437ToUtf8(std::string_view cp437);
+// The character of UTF-8 text that starts at byte `at`, and its length in bytes: length 0 for
+// a byte of no whole, shortest UTF-8 character (a stray byte, a sequence cut short or overlong).
+struct Utf8Character {
+    char32_t ch;
+    std::size_t length;
+};
+Utf8Character Utf8CharacterAt(std::string_view text, std::size_t at);
+// UTF-8 text (a folder's name) for the screen: each character as its code page 437 byte, else
+// as its plain letter (Cp437LetterFor), else "?"; a byte of no whole UTF-8 character is "?" too.
+std::string Utf8TextToCp437(std::string_view utf8);

@@ -128,3 +128,21 @@ void ScoreCountError() {
     WriteText(ScreenOut, std::string(30, ' '));
     EndLine(ScreenOut);
 }
+
+void ShowWelcomeNote(std::string_view text) {
+    constexpr int FirstNoteRow = 20, LastNoteRow = 22;
+    for (int row = FirstNoteRow; row <= LastNoteRow; ++row) {
+        if (!ScreenRowText(row).empty())
+            continue;
+        CenterText(row, text.substr(0, WelcomeNoteWidth));
+        return;
+    }
+}
+
+std::string FitFromLeft(std::string_view text, std::size_t width) {
+    if (text.size() <= width)
+        return std::string(text);
+    if (width <= 3)
+        return std::string(width, '.');
+    return "..." + std::string(text.substr(text.size() - (width - 3)));
+}
