@@ -94,7 +94,7 @@ TEST(CommandLine, HelpListsEveryOptionAndVersionIsTheProjectVersion) {
     const std::string usage = UsageText();
     EXPECT_EQ(usage.rfind("Usage: fairlow [OPTIONS] [DIR]\n", 0), 0u) << usage;
     for (const char* option : {"--help", "--version", "-h", "-V", "--check", "--export",
-                               "--printer QUEUE", "--pdf DIR", "--pdf-from IN OUT"})
+                               "--printer QUEUE", "--pdf FOLDER", "--pdf-from IN OUT"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     // Read in an 80-column terminal, no line may wrap.
     std::istringstream lines(usage);

@@ -453,7 +453,8 @@ TEST_F(PdfFolder, RenderingAPrinterFileRefusesWhatItCannotDo) {
     EXPECT_EQ(why, "The PDF would overwrite the printer file: " + Path("PRINTER.PRN"));
     EXPECT_EQ(FileText(Path("PRINTER.PRN")), Lines(1, 3));
     EXPECT_FALSE(RenderPrinterFileAsPdf(Path("PRINTER.PRN"), Path("missing/out.pdf"), &why));
-    EXPECT_EQ(why, "File not found: " + Path("missing/out.pdf"));
+    EXPECT_EQ(why,
+              "Folder not found: " + Path("missing") + " (for " + Path("missing/out.pdf") + ")");
 }
 
 }  // namespace

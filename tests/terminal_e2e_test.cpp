@@ -601,9 +601,9 @@ TEST_F(TerminalE2E, SecondFairlowInTheSameDirectoryIsRefused) {
     const CommandResult second = RunCommand({FAIRLOW_BINARY}, directory_.path);
     EXPECT_EQ(second.status, 1);
     EXPECT_EQ(second.out, "");
-    EXPECT_NE(second.err.find("already running"), std::string::npos) << second.err;
-    EXPECT_EQ(std::count(second.err.begin(), second.err.end(), '\n'), 1) << second.err;
-    EXPECT_EQ(second.err.back(), '\n');
+    EXPECT_EQ(second.err, "fairlow: Fairlow is already running on the golfer file in " +
+                              fs::canonical(directory_.path).string() +
+                              "; close it there first.\n");
 
     std::vector<std::string> after;
     for (const auto& entry : fs::directory_iterator(directory_.path)) {
@@ -657,7 +657,7 @@ TEST_F(TerminalE2E, APrinterPipeWithoutAReaderEndsTheRunWithADeviceTimeout) {
     EXPECT_GE(took, 9.0);
     EXPECT_LT(took, 20.0);
     EXPECT_EQ(pane.Row(1), "Fairlow test shell");
-    EXPECT_EQ(pane.Row(2), "Device timeout: PRINTER.PRN");
+    EXPECT_EQ(pane.Row(2), "fairlow: Device timeout: PRINTER.PRN");
     EXPECT_EQ(pane.Row(3), "Fairlow exit status 1");
     EXPECT_EQ(pane.Format("#{alternate_on}"), "0");
     EXPECT_EQ(pane.Format("#{cursor_flag}"), "1") << "the cursor is shown again";

@@ -300,8 +300,29 @@ void PreadAll(int fd, void* bytes, std::size_t length, off_t offset, std::string
 
 int OpenFile(const char* path, int flags, mode_t mode, std::string_view name) {
     int fd = -1;
-    Check(TryOpen(path, flags, mode, fd), name);
+    const int error = TryOpen(path, flags, mode, fd);
+    if (error == ENOENT && (flags & O_CREAT) != 0) {
+        const std::string folder = MissingFolderOf(path);
+        if (!folder.empty())
+            throw ProgramFailure("Folder not found: " + folder + " (for " + std::string(name) +
+                                 ")");
+    }
+    Check(error, name);
     return fd;
+}
+
+std::string MissingFolderOf(const std::string& path) {
+    std::string missing;
+    for (std::string folder = path;;) {
+        const std::size_t slash = folder.find_last_of('/');
+        if (slash == std::string::npos || slash == 0)
+            return missing;
+        folder.resize(slash);
+        struct stat info {};
+        if (TryStat(folder.c_str(), info) != ENOENT)
+            return missing;
+        missing = folder;
+    }
 }
 
 void CloseFile(int& fd, std::string_view name) {

@@ -111,8 +111,11 @@ std::uint64_t ContentChecksum(const void* bytes, std::size_t length);
 void WriteAll(int fd, const void* bytes, std::size_t length, std::string_view name);
 void PwriteAll(int fd, const void* bytes, std::size_t length, off_t offset, std::string_view name);
 void PreadAll(int fd, void* bytes, std::size_t length, off_t offset, std::string_view name);
-// The descriptor of the opened file.
+// The descriptor of the opened file. A file to be made in a folder that is not there names the
+// first folder of its path that is missing: "Folder not found: /mnt/usb (for /mnt/usb/x.pdf)".
 int OpenFile(const char* path, int flags, mode_t mode, std::string_view name);
+// The first folder of the path that does not exist ("" when its own folder is there).
+std::string MissingFolderOf(const std::string& path);
 // Lets the descriptor go (fd becomes -1 before the close is tried); -1 is left alone.
 void CloseFile(int& fd, std::string_view name);
 void SyncFile(int fd, std::string_view name);

@@ -81,12 +81,7 @@ int RunExport(const std::string& directory, const std::string& directoryGiven,
             return 1;
         }
     } else {
-        out << ClubCsv(club);
-        out.flush();
-        if (!out) {
-            err << "fairlow: cannot write to standard output\n";
-            return 1;
-        }
+        out << ClubCsv(club);  // whether it arrived is told for every mode alike
     }
     return ReportExportFindings(directory, directoryGiven, err);
 }

@@ -26,8 +26,10 @@
 
 namespace {
 
+// Every line on standard error begins "fairlow: ", whichever part of the program wrote it.
 void PrintLine(const std::string& line) {
-    std::fprintf(stderr, "%s\n", line.c_str());
+    const char* prefix = line.starts_with("fairlow: ") ? "" : "fairlow: ";
+    std::fprintf(stderr, "%s%s\n", prefix, line.c_str());
 }
 
 }  // namespace
@@ -49,12 +51,12 @@ int main(int argc, char** argv) {
     }
     PrintDestination = options.printing;
     if (!CheckPrintDestination(&why)) {
-        PrintLine("fairlow: " + why);
+        PrintLine(why);
         ReleasePdfLibraries();
         return ExitFailed;
     }
     if (chdir(options.dataDir.c_str()) != 0) {
-        PrintLine("fairlow: cannot enter the data directory " + options.dataDirGiven);
+        PrintLine("cannot enter the data directory " + options.dataDirGiven);
         ReleasePdfLibraries();
         return ExitFailed;
     }

@@ -21,6 +21,9 @@
 #ifndef FAIRLOW_VERSION
 #error "FAIRLOW_VERSION comes from the project version in CMakeLists.txt"
 #endif
+#ifndef FAIRLOW_DOC_DIR
+#error "FAIRLOW_DOC_DIR is where cmake --install puts the guide, from CMakeLists.txt"
+#endif
 
 namespace {
 
@@ -54,7 +57,7 @@ constexpr CommandLineOption CommandLineOptions[] = {
     {"import", OptionImport, "FILE.csv", "add the golfers of a CSV file to DIR's club"},
     {"dry-run", OptionDryRun, nullptr, "--import only checks and tells, writes nothing"},
     {"printer", OptionPrinter, "QUEUE", "send each printout as a PDF to a CUPS queue"},
-    {"pdf", OptionPdf, "DIR", "save each printout as a PDF file in DIR"},
+    {"pdf", OptionPdf, "FOLDER", "save each printout as a PDF file in FOLDER"},
     {"pdf-from", OptionPdfFrom, "IN OUT", "render the printer file IN as the PDF file OUT"},
     {"help", OptionHelp, nullptr, "show this text and exit"},
     {"version", OptionVersion, nullptr, "show the version and exit"},
@@ -98,24 +101,15 @@ bool ReadableDataDirectory(const ProgramOptions& options, std::ostream& err) {
     return false;
 }
 
-// A text on standard output that did not arrive (a full disk or a closed pipe behind it) is a
-// failure.
-int Answered(std::ostream& out, std::ostream& err) {
-    out.flush();
-    if (out)
-        return ExitOk;
-    err << "fairlow: cannot write to standard output\n";
-    return ExitFailed;
-}
-
-int RunHelpMode(const ProgramOptions&, std::ostream& out, std::ostream& err) {
+// Whether the text reached standard output is told for every mode by RunWithoutTerminal.
+int RunHelpMode(const ProgramOptions&, std::ostream& out, std::ostream&) {
     out << UsageText();
-    return Answered(out, err);
+    return ExitOk;
 }
 
-int RunVersionMode(const ProgramOptions&, std::ostream& out, std::ostream& err) {
+int RunVersionMode(const ProgramOptions&, std::ostream& out, std::ostream&) {
     out << VersionText() << '\n';
-    return Answered(out, err);
+    return ExitOk;
 }
 
 int RunCheckMode(const ProgramOptions& options, std::ostream& out, std::ostream& err) {
@@ -382,16 +376,46 @@ bool TakeOperands(const std::vector<std::string>& operands, ProgramOptions& opti
                              operands[0] + "'");
         return false;
     }
+    if (!operands.empty() && operands[0].empty()) {
+        *error = PointToHelp(
+            "the data directory is an empty name (leave it out for the current "
+            "directory)");
+        return false;
+    }
     if (!operands.empty())
         options.dataDirGiven = operands[0];
     options.dataDir = FromStartingDirectory(options.dataDirGiven);
     return true;
 }
 
-// After getopt_long answered '?'. optopt is 0 for an unknown long option, else the option's
-// letter: an unknown short option, or a long option given an argument it does not take.
+// The long options a word such as "--p" or "--pdf=x" abbreviates, when it is no option's whole
+// name.
+std::vector<std::string> LongOptionsStartingWith(const std::string& word) {
+    const std::string typed = word.substr(2, word.find('=') - 2);
+    std::vector<std::string> names;
+    for (const CommandLineOption& row : CommandLineOptions) {
+        if (typed == row.name)
+            return {};
+        if (std::string_view(row.name).starts_with(typed))
+            names.push_back(std::string("--") + row.name);
+    }
+    return names;
+}
+
+// After getopt_long answered '?'. optopt is 0 for an unknown or ambiguous long option, else the
+// option's letter: an unknown short option, or a long option given an argument it does not take.
 std::string UnknownOptionError(const std::vector<char*>& argv) {
     const std::string word = argv[optind - 1];
+    if (optopt == 0 && word.starts_with("--")) {
+        const std::vector<std::string> names = LongOptionsStartingWith(word);
+        if (names.size() > 1) {
+            std::string list;
+            for (const std::string& name : names)
+                list += (list.empty() ? "" : ", ") + name;
+            return PointToHelp("ambiguous option '" + word.substr(0, word.find('=')) +
+                               "': it could be " + list);
+        }
+    }
     if (optopt == 0)
         return PointToHelp("unknown option '" + word + "'");
     if (word.rfind("--", 0) == 0 && word.find('=') != std::string::npos)
@@ -470,14 +494,17 @@ std::string UsageText() {
     text +=
         "\n"
         "Printouts go to PRINTER.PRN in DIR unless --printer or --pdf, or the\n"
-        "environment's FAIRLOW_PRINTER=QUEUE or FAIRLOW_PDF_DIR=DIR, say otherwise; an\n"
+        "environment's FAIRLOW_PRINTER=QUEUE or FAIRLOW_PDF_DIR=FOLDER, say otherwise; an\n"
         "option wins over both. QUEUE \"default\" is CUPS's default queue. A queue\n"
         "that refuses a printout leaves it in PRINTER.PRN.\n"
         "\n"
         "Exit status: 0 when all went well; 1 when DIR cannot be used, the program\n"
         "stopped on a failure, --check found damage, --export could not write its\n"
         "file or --import refused its file; 2 for a command line that is not\n"
-        "understood, or when --check or --export cannot read the golfer file.\n";
+        "understood, or when --check or --export cannot read the golfer file.\n"
+        "\n"
+        "More in 'man fairlow', and step by step in the secretary's guide, guide.md\n"
+        "(installed in " FAIRLOW_DOC_DIR ").\n";
     return text;
 }
 
@@ -493,7 +520,13 @@ std::string VersionText() {
 std::string FromStartingDirectory(const std::string& path) {
     std::error_code ignored;
     const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
-    return absolute.empty() ? path : absolute.lexically_normal().string();
+    if (absolute.empty())
+        return path;
+    // "." and "golf/" name the folder itself: no "/" at the end, the way the title shows it.
+    std::string normal = absolute.lexically_normal().string();
+    if (normal.size() > 1 && normal.ends_with('/'))
+        normal.pop_back();
+    return normal;
 }
 
 bool DataDirectoryUsable(const ProgramOptions& options, std::string* why) {
