@@ -786,11 +786,6 @@ int RunFileCheck(const std::string& directory, const std::string& directoryGiven
     }
     for (const std::string& finding : check.findings)
         out << finding << "\n";
-    out << Summary(check) << "\n";
-    out.flush();
-    if (!out) {
-        err << "fairlow: cannot write to standard output\n";
-        return 1;
-    }
+    out << Summary(check) << "\n";  // whether it arrived is told for every mode alike
     return check.findings.empty() ? 0 : 1;
 }
