@@ -43,6 +43,8 @@ TEST(Messages, EachSaysFairlowFirstAndNamesWhatIsWrong) {
          "fairlow: Folder not found: missing (for missing/x.pdf)\n"},
         {"--check golf", "/dev/full", 1, "fairlow: cannot write to standard output: Disk full\n"},
         {"--export golf", "/dev/full", 1, "fairlow: cannot write to standard output: Disk full\n"},
+        {"--export-log golf", "/dev/full", 1,
+         "fairlow: cannot write to standard output: Disk full\n"},
         {"--help", "/dev/full", 1, "fairlow: cannot write to standard output: Disk full\n"},
         {"--version", "/dev/full", 1, "fairlow: cannot write to standard output: Disk full\n"},
         {"golf < /dev/null", "/dev/null", 1,

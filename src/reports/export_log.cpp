@@ -238,11 +238,7 @@ int RunExportLog(const std::string& directory, const std::string& directoryGiven
     }
     if (!missing)
         TryClose(reader.fd);
-    out.flush();
-    if (!out) {
-        err << "fairlow: cannot write to standard output\n";
-        return 1;
-    }
+    // Whether the rows reached standard output is told for every mode alike.
     if (reader.error != 0) {
         err << "fairlow: cannot read " << LogNameAsGiven(directoryGiven) << ": "
             << ErrorName(reader.error) << "\n";
