@@ -628,7 +628,8 @@ TEST(CheckAndExport, AStandardOutputThatCannotBeWrittenIsReportedByEachReadingMo
         const ShellResult result =
             Shell(ShellQuoted(FAIRLOW_BINARY) + " " + mode + " " + ShellQuoted(s.Dir().string()) +
                   " 2>&1 >/dev/full; echo \"status $?\"");
-        EXPECT_EQ(result.output, "fairlow: cannot write to standard output\nstatus 1\n") << mode;
+        EXPECT_EQ(result.output, "fairlow: cannot write to standard output: Disk full\nstatus 1\n")
+            << mode;
     }
 }
 

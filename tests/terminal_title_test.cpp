@@ -83,6 +83,15 @@ TEST(TerminalTitle, TheProgramShowsTheClubsFolderAndGivesTheOldTitleBack) {
     ASSERT_TRUE(program.ReadUntil("Press any key to continue...", 10)) << program.output;
     const std::string show = "\x1b[22;0t\x1b]2;Fairlow " + Dash + " " + club.string() + "\x07";
     EXPECT_NE(program.output.find(show), std::string::npos) << program.output;
+    // Ctrl-Z gives the old title back with the terminal, and the resume shows the club again.
+    // (With no shell to come back to on this pseudo-terminal, the kernel does not stop it.)
+    const std::size_t beforeSuspend = program.output.size();
+    kill(program.pid, SIGTSTP);
+    ASSERT_TRUE(program.ReadUntil("Press any key to continue...", 10, beforeSuspend));
+    kill(program.pid, SIGCONT);
+    const std::size_t suspended = program.output.find("\x1b[23;0t", beforeSuspend);
+    ASSERT_NE(suspended, std::string::npos) << "the old title back at the suspend";
+    EXPECT_NE(program.output.find(show, suspended), std::string::npos) << "the club's again";
     const std::size_t started = program.output.size();
     program.Type(" ");
     ASSERT_TRUE(program.ReadUntil("F A I R L O W", 10, started)) << program.output;
