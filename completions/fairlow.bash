@@ -26,7 +26,7 @@ _fairlow_options() {
             second=$third
         fi
         [[ $first == --* ]] || continue
-        if [[ $second =~ ^[A-Z]+$ ]]; then
+        if [[ $second =~ ^[A-Z][A-Za-z.]*$ ]]; then
             printf '%s %s\n' "$first" "$second"
         else
             printf '%s\n' "$first"

@@ -63,6 +63,8 @@ TEST(Completion, OffersTheOptionsOfHelpAndWhatEachArgumentNames) {
         {{"--pdf-from", "pr"}, "printed.prn\n"},
         {{"--pdf-from", "printed.prn", "p"}, "pdfs\nprinted.prn\n"},
         {{"--check", "g"}, "golf\n"},
+        {{"--import", "pr"}, "printed.prn\n"},
+        {{"--export", "--output", "p"}, "pdfs\nprinted.prn\n"},
         {{"g"}, "golf\n"},
     };
     for (const CompletionCase& c : cases) {

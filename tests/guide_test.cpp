@@ -155,53 +155,51 @@ class GuideSteps : public testing::Test {
         s.WriteGolfers(GuideClub());
     }
     void TearDown() override { Platform.fixedClock = TestClock(); }
-    void Press(const std::vector<std::string>& keys) {
-        for (const std::string& key : keys)
-            s.Key(key);
-    }
     Session s;
 };
 
 TEST_F(GuideSteps, TheRecordPrintWaitsForEnterAfterA) {
-    Press(Then(FindSmith, {"P", "A"}));
+    s.Keys(KeyScript(FindSmith).Keys({"P", "A"}));
     s.Run();
     EXPECT_EQ(s.Printed(), "") << "A alone printed";
     EXPECT_TRUE(Shows(s, 7, 1, "Enter choice? A"));
-    Press(Then(FindSmith, {"P", "A", Enter}));
+    s.Keys(KeyScript(FindSmith).Keys({"P", "A", Enter}));
     s.Run();
     EXPECT_EQ(LineCount(s.Printed()), 32u) << "A and Enter print the whole record";
     EXPECT_TRUE(Shows(s, 21, 6, "Press <PgUp> for Previous record"));
 }
 
 TEST_F(GuideSteps, AfterSTheCorrectionWaitsForAKeyWithNoPromptAndItsTitlesEscGoesToTheGolfer) {
-    Press(Then(FindSmith, {"C", Enter, "S"}));
+    s.Keys(KeyScript(FindSmith).Keys({"C", Enter, "S"}));
     s.Run();
     EXPECT_TRUE(Shows(s, 2, 24, "C O R R E C T"));
     EXPECT_TRUE(Shows(s, 7, 7, "(5) Total Scores:"));
     for (const int row : {21, 22, 23})
         EXPECT_EQ(s.Text(row), "") << "row " << row;
-    Press(Then(FindSmith, {"C", Enter, "S", Any}));
+    s.Keys(KeyScript(FindSmith).Keys({"C", Enter, "S", Any}));
     s.Run();
     EXPECT_TRUE(Shows(s, 4, 25, "Press <Enter> to correct records"));
-    Press(Then(FindSmith, {"C", Enter, "S", Any, Esc}));
+    s.Keys(KeyScript(FindSmith).Keys({"C", Enter, "S", Any, Esc}));
     s.Run();
     EXPECT_TRUE(Shows(s, 21, 6, "Press <PgUp> for Previous record"));
     EXPECT_TRUE(Shows(s, 5, 7, "(1) Key Name: SMITHJ"));
 }
 
 TEST_F(GuideSteps, TheClubListTakesTheNameFirstAndEnterAloneLeavesItEmpty) {
-    Press(Then(Then({Any, "3"}, Typed("Fairlow Golf Club")), Then(Typed("06/19/24"), {Any})));
+    s.Keys(KeyScript{Any, "3"}.TypeLines({"Fairlow Golf Club", "06/19/24"}).Keys({Any}));
     s.Run();
     EXPECT_NE(s.Printed().find(" * * * FAIRLOW GOLF CLUB * * * "), std::string::npos);
-    Press(Then({Any, "3", Enter}, Then(Typed("06/19/24"), {Any})));
+    s.Keys(KeyScript{Any, "3", Enter}.TypeLine("06/19/24").Keys({Any}));
     s.Run();
     EXPECT_NE(s.Printed().find(" * * *  * * * "), std::string::npos);
 }
 
 TEST_F(GuideSteps, TheWeeklyRoutinePostsARound) {
-    Press(Then(Then({Any, "2", Enter}, Typed("smi")),
-               Then(Then({"A"}, Then(Typed("619"), Typed("86"))),
-                    Then(Then(Typed("70.5"), Typed("113")), {"S", "N"}))));
+    s.Keys(KeyScript{Any, "2", Enter}
+               .TypeLine("smi")
+               .Keys({"A"})
+               .TypeLines({"619", "86", "70.5", "113"})
+               .Keys({"S", "N"}));
     s.Run();
     const std::vector<GolferRecord> golfers = s.Golfers();
     ASSERT_EQ(golfers.size(), 3u);

@@ -87,11 +87,11 @@ TEST(TerminalTitle, TheProgramShowsTheClubsFolderAndGivesTheOldTitleBack) {
     // (With no shell to come back to on this pseudo-terminal, the kernel does not stop it.)
     const std::size_t beforeSuspend = program.output.size();
     kill(program.pid, SIGTSTP);
-    ASSERT_TRUE(program.ReadUntil("Press any key to continue...", 10, beforeSuspend));
+    ASSERT_TRUE(program.ReadUntil("\x1b[23;0t", 10, beforeSuspend))
+        << "the old title back at the suspend";
     kill(program.pid, SIGCONT);
     const std::size_t suspended = program.output.find("\x1b[23;0t", beforeSuspend);
-    ASSERT_NE(suspended, std::string::npos) << "the old title back at the suspend";
-    EXPECT_NE(program.output.find(show, suspended), std::string::npos) << "the club's again";
+    EXPECT_TRUE(program.ReadUntil(show, 10, suspended)) << "the club's again";
     const std::size_t started = program.output.size();
     program.Type(" ");
     ASSERT_TRUE(program.ReadUntil("F A I R L O W", 10, started)) << program.output;
