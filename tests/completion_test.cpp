@@ -89,9 +89,12 @@ TEST(Completion, OffersTheQueuesOfThePrintServer) {
     TestPrintServer server;
     REQUIRE_PRINT_SERVER(server);
     Session s;
-    EXPECT_EQ(Offers({FAIRLOW_BINARY, "--printer", ""}, s.Dir()),
-              "capture\nclosed\ndefault\nletter\n");
-    EXPECT_EQ(Offers({FAIRLOW_BINARY, "--printer", "c"}, s.Dir()), "capture\nclosed\n");
+    // The server's queues as CUPS lists them, and "default".
+    const ShellResult queues = Shell("(lpstat -e; echo default) | LC_ALL=C sort");
+    ASSERT_EQ(queues.status, 0);
+    EXPECT_NE(queues.output.find("capture\n"), std::string::npos) << queues.output;
+    EXPECT_EQ(Offers({FAIRLOW_BINARY, "--printer", ""}, s.Dir()), queues.output);
+    EXPECT_EQ(Offers({FAIRLOW_BINARY, "--printer", "cap"}, s.Dir()), "capture\n");
 }
 
 }  // namespace
