@@ -156,8 +156,9 @@ TEST(PrintOptions, AnUnknownQueueIsRefusedButAServerDownIsNot) {
         EXPECT_EQ(answer.err, "fairlow: print queue no-such-queue is not known to CUPS\n");
         server.Stop();
         const ProgramResult down = RunProgram({"--printer", "no-such-queue"}, s.Dir(), s.Dir());
-        EXPECT_EQ(down.err,
-                  "Fairlow must be started in a terminal (its input or output is not one).\n");
+        EXPECT_EQ(
+            down.err,
+            "fairlow: Fairlow must be started in a terminal (its input or output is not one).\n");
     }
     EXPECT_FALSE(s.Exists("Scores.Ran"));
 }

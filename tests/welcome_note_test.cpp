@@ -28,7 +28,7 @@ TEST(WelcomeNote, ANewClubIsNamedByItsFolderShortenedFromTheLeft) {
         {"/home/sec/golf",
          " A new club: no Scores.Ran was found in /home/sec/golf; it has been made empty"},
         {"/home/secretary/clubs/north",
-         " A new club: no Scores.Ran was found in .../clubs/north; it has been made empty"},
+         "A new club: no Scores.Ran was found in ...ry/clubs/north; it has been made empty"},
         // A folder name with letters outside ASCII shows them as code page 437 has them.
         {"/golf/M\xc3\xbcller",
          "  A new club: no Scores.Ran was found in /golf/M\x81ller; it has been made empty"},
@@ -56,7 +56,7 @@ TEST(WelcomeNote, EachNoteOfOneStartUpTakesTheNextFreeRow) {
     ShowWelcomeNote(std::string(90, 'x'));
     ShowWelcomeNote("fourth");
     EXPECT_EQ(s.Text(21), "                                     first");
-    EXPECT_EQ(s.Text(22), " " + std::string(WelcomeNoteWidth, 'x'));
+    EXPECT_EQ(s.Text(22), std::string(WelcomeNoteWidth, 'x'));
     EXPECT_EQ(s.Text(23), "                          Press any key to continue...");
 }
 

@@ -36,7 +36,7 @@ void MessageBox(std::string_view text);
 // The welcome screen's free rows, 20 to 22, between the index's report (row 18) and "Press any
 // key to continue..." (row 23): every note of the start-up (a new club, a recovery) goes there,
 // centred on the first of them still blank, cut to WelcomeNoteWidth columns.
-inline constexpr int WelcomeNoteWidth = 78;
+inline constexpr int WelcomeNoteWidth = 80;
 void ShowWelcomeNote(std::string_view text);
 // The text as it is when it fits in `width` columns, otherwise "..." and as much of its end as
 // fits: a long folder keeps the names nearest the club.
