@@ -43,6 +43,8 @@ TEST(CommandLine, ChoosesTheModeAndTheDataDirectory) {
         {{"--version", "--help"}, ProgramMode::Help, "."},      // help wins
         {{"--check", "club"}, ProgramMode::Check, "club"},
         {{"club", "--export"}, ProgramMode::Export, "club"},
+        {{"--import", "in.csv", "--dry-run", "club"}, ProgramMode::Import, "club"},
+        {{"club", "--export", "-o", "-"}, ProgramMode::Export, "club"},
         {{"--check", "--check"}, ProgramMode::Check, "."},
         {{"--check", "--help"}, ProgramMode::Help, "."},
     };
@@ -79,6 +81,12 @@ TEST(CommandLine, ALineNotUnderstoodNamesTheWordAndPointsToHelp) {
          "fairlow: one data directory only, but 'two' follows 'one'; see 'fairlow --help'"},
         {{"--export", "--check"},
          "fairlow: --export and --check cannot be used together; see 'fairlow --help'"},
+        {{"--import", "in.csv", "--export"},
+         "fairlow: --import and --export cannot be used together; see 'fairlow --help'"},
+        {{"--check", "-o", "club.xlsx"},
+         "fairlow: --output goes with --export only; see 'fairlow --help'"},
+        {{"--dry-run"}, "fairlow: --dry-run goes with --import only; see 'fairlow --help'"},
+        {{"--import"}, "fairlow: option '--import' needs an argument; see 'fairlow --help'"},
     };
     for (const auto& [words, expected] : cases) {
         std::vector<std::string> args = {"fairlow"};

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -126,6 +127,23 @@ TEST(ExportFile, TheWorkbookReadsBackWithNumbersDatesTextsAndAFrozenFilteredHead
               "width A True\n"
               "deleted 2 A2 ['OLDIE', 'Oldie', 'Al', datetime.datetime(2022, 2, 11, 0, 0), "
               "'02/11/22', 3, None, 0, 'yes', 85, 70.5]\n");
+}
+
+// A log line that is not of the log's form is left out of the "Deleted" sheet and named, as
+// --export-log names it, and the check's finding about it follows; the workbook is still
+// written, and the status says something was wrong.
+TEST(ExportFile, ALogLineLeftOutOfTheWorkbookIsNamed) {
+    Session s;
+    WriteSmallClub(s);
+    std::ofstream("DELETED.seq", std::ios::binary | std::ios::app) << "\"TORN    \",\"03/0";
+    const Output result = RunWords({"--export", "-o", "club.xlsx"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err.rfind("fairlow: DELETED.seq line 2: cut short", 0), 0u) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 2) << result.err;
+    EXPECT_NE(result.err.find("\nfairlow: DELETED.seq: the last line has no CR LF end"),
+              std::string::npos)
+        << result.err;
+    EXPECT_TRUE(s.Exists("club.xlsx"));
 }
 
 // LibreOffice is large and no part of the build; where it is installed it converts the
