@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "text/fit_text.h"
 #include "ui/screen_toolkit.h"
 
 namespace {

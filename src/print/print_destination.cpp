@@ -14,6 +14,8 @@
 #include "platform/platform.h"
 #include "print/pdf_sheets.h"
 #include "print/print_queue.h"
+#include "text/cp437.h"
+#include "text/fit_text.h"
 
 PrintDestinationSetting PrintDestination;
 
@@ -90,8 +92,8 @@ bool CheckPdfFolder(const std::string& folder, std::string* why);
 // refusing queue does: the job is kept and the run goes on. Any other failure of the file (a
 // full disk) is the run's failure, as for every file Fairlow writes.
 JobDelivery SaveJobInFolder(const PrintJob& job, const std::string& folder) {
+    std::string path;
     try {
-        std::string path;
         const int fd = CreateFreshPdf(folder, job.report, &path);
         WritePdfFile(fd, path, SheetsOfJob(job), ReportTitle(job.report));
     } catch (const ProgramFailure&) {
@@ -100,7 +102,7 @@ JobDelivery SaveJobInFolder(const PrintJob& job, const std::string& folder) {
             return {false, why, ""};
         throw;
     }
-    return {true, "", ""};
+    return {true, "", SavedPdfNotice(path)};
 }
 
 bool CheckPdfFolder(const std::string& folder, std::string* why) {
@@ -190,6 +192,17 @@ bool ReadIndexOf(const std::string& printerFile, std::string* index, std::string
 }
 
 }  // namespace
+
+std::string SavedPdfNotice(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string name =
+        Utf8TextToCp437(slash == std::string::npos ? path : path.substr(slash + 1));
+    const std::string folder =
+        Utf8TextToCp437(slash == std::string::npos ? "." : path.substr(0, slash));
+    const std::string text = "Saved as " + name + " in ";
+    constexpr std::size_t RowWidth = 80;
+    return text + FitFromLeft(folder, RowWidth > text.size() + 3 ? RowWidth - text.size() : 3);
+}
 
 JobDelivery DeliverJob(const PrintJob& job) {
     switch (PrintDestination.way) {

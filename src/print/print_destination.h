@@ -49,6 +49,9 @@ extern PrintDestinationSetting PrintDestination;
 // otherwise (a full disk) throws ProgramFailure naming the file, and no part of that file is
 // left behind.
 JobDelivery DeliverJob(const PrintJob& job);
+// The message row's line after a job saved as a PDF: "Saved as <file> in <folder>", the folder
+// shortened from the left ("...") to fit the row, in code page 437 for the screen.
+std::string SavedPdfNotice(const std::string& path);
 
 // The start-up check of PrintDestination: false with one line in *why when the folder cannot be
 // written or the print server does not know the queue. A server that cannot be reached is no

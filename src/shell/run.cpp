@@ -21,6 +21,7 @@
 #include "store/key_index.h"
 #include "store/score_history.h"
 #include "text/cp437.h"
+#include "text/fit_text.h"
 #include "ui/line_writer.h"
 #include "ui/printer.h"
 #include "ui/screen.h"

@@ -138,11 +138,3 @@ void ShowWelcomeNote(std::string_view text) {
         return;
     }
 }
-
-std::string FitFromLeft(std::string_view text, std::size_t width) {
-    if (text.size() <= width)
-        return std::string(text);
-    if (width <= 3)
-        return std::string(width, '.');
-    return "..." + std::string(text.substr(text.size() - (width - 3)));
-}

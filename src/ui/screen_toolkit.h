@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 // Code page 437 bytes of the frame and box characters.
@@ -38,8 +37,5 @@ void MessageBox(std::string_view text);
 // centred on the first of them still blank, cut to WelcomeNoteWidth columns.
 inline constexpr int WelcomeNoteWidth = 80;
 void ShowWelcomeNote(std::string_view text);
-// The text as it is when it fits in `width` columns, otherwise "..." and as much of its end as
-// fits: a long folder keeps the names nearest the club.
-std::string FitFromLeft(std::string_view text, std::size_t width);
 void WaitAnyKey();
 void ScoreCountError();
