@@ -250,47 +250,52 @@ const BadFile BadFiles[] = {
     {"a header and no golfer", Header + "\r\n", "fairlow: in.csv has a header but no golfer"},
     {"a quote inside an unquoted field", OneRow("A,Am\"es,Al,,,,,"),
      "fairlow: in.csv is not CSV after row 1: "},
-    {"an empty key", OneRow(" ,Ames,Al,,,,,"), "in.csv row 2, key name: is empty"},
+    {"an empty key", OneRow(" ,Ames,Al,,,,,"), "fairlow: in.csv row 2, key name: is empty"},
     {"a key longer than its field", OneRow("ABCDEFGHIJKLMNOPQRSTU,Ames,Al,,,,,"),
-     "in.csv row 2, key name: \"ABCDEFGHIJKLMNOPQRSTU\" is 21 characters long; it holds at most "
+     "fairlow: in.csv row 2, key name: \"ABCDEFGHIJKLMNOPQRSTU\" is 21 characters long; it holds "
+     "at most "
      "20"},
     {"a last name longer than its field", OneRow("A,Abcdefghijklmnop,Al,,,,,"),
-     "in.csv row 2, last name: \"Abcdefghijklmnop\" is 16 characters long; it holds at most 15"},
+     "fairlow: in.csv row 2, last name: \"Abcdefghijklmnop\" is 16 characters long; it holds at "
+     "most 15"},
     {"a first name longer than its field", OneRow("A,Ames,Abcdefghijk,,,,,"),
-     "in.csv row 2, first name: \"Abcdefghijk\" is 11 characters long; it holds at most 10"},
+     "fairlow: in.csv row 2, first name: \"Abcdefghijk\" is 11 characters long; it holds at most "
+     "10"},
     {"a start date longer than its field", OneRow("A,Ames,Al,March 7 24,,,,"),
-     "in.csv row 2, start date: \"March 7 24\" is 10 characters long; it holds at most 8"},
+     "fairlow: in.csv row 2, start date: \"March 7 24\" is 10 characters long; it holds at most 8"},
     {"a letter with no stand-in", OneRow("A,Ames\xe2\x82\xac,Al,,,,,"),
-     "in.csv row 2, last name: \"\xe2\x82\xac\" has no stand-in in the program's character set"},
+     "fairlow: in.csv row 2, last name: \"\xe2\x82\xac\" has no stand-in in the program's "
+     "character set"},
     {"a control character", OneRow("A,\"Am\tes\",Al,,,,,"),
-     "in.csv row 2, last name: holds a control character"},
+     "fairlow: in.csv row 2, last name: holds a control character"},
     {"a line end inside a name, one row as a spreadsheet counts it",
      OneRow("A,\"Am\r\nes\",Al,,,,,") + "B,Bell,Bo,,,,,\r\nb,Bell,Bo,,,,,\r\n",
-     "in.csv row 2, last name: holds a control character", 2},
+     "fairlow: in.csv row 2, last name: holds a control character", 2},
     {"a round without its score", OneRow("A,Ames,Al,,301,,70.5,113"),
-     "in.csv row 2, round 1 (newest) score: is empty, but the round's other values are given"},
+     "fairlow: in.csv row 2, round 1 (newest) score: is empty, but the round's other values are "
+     "given"},
     {"a score out of range", OneRow("A,Ames,Al,,301,300,70.5,113"),
-     "in.csv row 2, round 1 (newest) score: 300 is outside 9 to 200"},
+     "fairlow: in.csv row 2, round 1 (newest) score: 300 is outside 9 to 200"},
     {"a course rating that is no number", OneRow("A,Ames,Al,,301,88,7O.5,113"),
-     "in.csv row 2, round 1 (newest) course rating: \"7O.5\" is not a number"},
+     "fairlow: in.csv row 2, round 1 (newest) course rating: \"7O.5\" is not a number"},
     {"a slope out of range", OneRow("A,Ames,Al,,301,88,70.5,20"),
-     "in.csv row 2, round 1 (newest) slope: 20 is outside 55 to 155"},
+     "fairlow: in.csv row 2, round 1 (newest) slope: 20 is outside 55 to 155"},
     {"a negative round date", OneRow("A,Ames,Al,,-5,88,70.5,113"),
-     "in.csv row 2, round 1 (newest) date as typed: -5 is outside 0 to 32767"},
+     "fairlow: in.csv row 2, round 1 (newest) date as typed: -5 is outside 0 to 32767"},
     {"a round date with a fraction", OneRow("A,Ames,Al,,3.5,88,70.5,113"),
-     "in.csv row 2, round 1 (newest) date as typed: \"3.5\" is not a whole number"},
+     "fairlow: in.csv row 2, round 1 (newest) date as typed: \"3.5\" is not a whole number"},
     {"a mark that is neither yes nor no",
      "key name,last name,first name,marked\r\nA,Ames,Al,maybe\r\n",
-     "in.csv row 2, marked: \"maybe\" is neither yes nor no"},
+     "fairlow: in.csv row 2, marked: \"maybe\" is neither yes nor no"},
     {"a value past the header's columns", OneRow("A,Ames,Al,,,,,,extra"),
-     "in.csv row 2, column 9: a value past the header's 8 columns"},
+     "fairlow: in.csv row 2, column 9: a value past the header's 8 columns"},
     {"a key twice in the file, once in lower case",
      Header + "\r\nSMITH,Smith,Al,,,,,\r\nsmith,Smith,Bo,,,,,\r\n",
-     "in.csv row 3, key name: \"SMITH\" is also in row 2"},
+     "fairlow: in.csv row 3, key name: \"SMITH\" is also in row 2"},
     {"a key already in the club", OneRow("Clark,Clark,Di,,,,,"),
-     "in.csv row 2, key name: \"CLARK\" is already in the club"},
+     "fairlow: in.csv row 2, key name: \"CLARK\" is already in the club"},
     {"a key already in the club but for trailing blanks", OneRow("CLARK  ,Clark,Di,,,,,"),
-     "in.csv row 2, key name: \"CLARK\" is already in the club"},
+     "fairlow: in.csv row 2, key name: \"CLARK\" is already in the club"},
 };
 
 class RefusedFile : public testing::TestWithParam<BadFile> {};
@@ -307,11 +312,11 @@ TEST_P(RefusedFile, IsOneLineOrOneLinePerBadRowAndNothingIsWritten) {
         EXPECT_EQ(result.out, "");
         const std::string first = result.err.substr(0, result.err.find('\n'));
         EXPECT_EQ(first.substr(0, GetParam().firstLine.size()), GetParam().firstLine) << result.err;
-        const bool rowError = GetParam().firstLine.rfind("fairlow:", 0) != 0;
+        const bool rowError = GetParam().firstLine.rfind("fairlow: in.csv row ", 0) == 0;
         const int lines = rowError ? GetParam().badRows + 1 : 1;
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), lines) << result.err;
         if (GetParam().badRows == 2) {
-            EXPECT_NE(result.err.find("in.csv row 4, key name: \"B\" is also in row 3\n"),
+            EXPECT_NE(result.err.find("fairlow: in.csv row 4, key name: \"B\" is also in row 3\n"),
                       std::string::npos)
                 << result.err;
         }
@@ -356,9 +361,9 @@ TEST(Import, FiftyBadRowsAreShownAndTheRestCounted) {
     for (std::string line; std::getline(err, line);)
         lines.push_back(line);
     ASSERT_EQ(lines.size(), 52u) << result.err;
-    EXPECT_EQ(lines[0], "in.csv row 2, round 1 (newest) score: 300 is outside 9 to 200");
-    EXPECT_EQ(lines[49], "in.csv row 51, round 1 (newest) score: 300 is outside 9 to 200");
-    EXPECT_EQ(lines[50], "... and 23 more rows with errors");
+    EXPECT_EQ(lines[0], "fairlow: in.csv row 2, round 1 (newest) score: 300 is outside 9 to 200");
+    EXPECT_EQ(lines[49], "fairlow: in.csv row 51, round 1 (newest) score: 300 is outside 9 to 200");
+    EXPECT_EQ(lines[50], "fairlow: ... and 23 more rows with errors");
     EXPECT_EQ(lines[51], "fairlow: in.csv: 73 rows have errors; no golfer was added");
     EXPECT_FALSE(s.Exists("Scores.Ran"));
 }

@@ -61,7 +61,8 @@ bool ReportRefusal(const ImportRequest& request, const ImportPlan& plan, std::os
     for (std::size_t i = 0; i < plan.rowErrors.size() && i < RowErrorsShown; ++i)
         err << plan.rowErrors[i] << "\n";
     if (plan.rowErrors.size() > RowErrorsShown)
-        err << "... and " << plan.rowErrors.size() - RowErrorsShown << " more rows with errors\n";
+        err << "fairlow: ... and " << plan.rowErrors.size() - RowErrorsShown
+            << " more rows with errors\n";
     err << "fairlow: " << request.fileGiven << ": " << plan.rowErrors.size()
         << (plan.rowErrors.size() == 1 ? " row has an error" : " rows have errors")
         << "; no golfer was added\n";

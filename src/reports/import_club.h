@@ -7,7 +7,8 @@
 // numbered as a spreadsheet numbers them: the header is row 1.
 //
 // Every row is checked before anything is written. A bad row is one line on standard error
-// naming the row and the column ("club.csv row 14, key name: SMITHJ is already in the club"),
+// naming the row and the column ("fairlow: club.csv row 14, key name: "SMITHJ" is already in
+// the club"),
 // up to 50 lines and then a count; a fault of the whole file (unreadable, empty, not UTF-8, a
 // header Fairlow does not know) is one line. Either way nothing is written and the status is 1.
 //

@@ -407,8 +407,9 @@ struct CsvReading {
 };
 
 void AddRowError(CsvReading& reading, long row, const CellError& error) {
-    reading.plan->rowErrors.push_back(*reading.fileGiven + " row " + std::to_string(row) + ", " +
-                                      error.column + ": " + error.what);
+    reading.plan->rowErrors.push_back("fairlow: " + *reading.fileGiven + " row " +
+                                      std::to_string(row) + ", " + error.column + ": " +
+                                      error.what);
 }
 
 // The key must be new to the club and to the rows above.
