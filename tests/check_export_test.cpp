@@ -82,23 +82,12 @@ bool SameBits(float a, float b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-struct Output {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-Output RunMode(ProgramMode mode, const std::string& dir) {
+ProgramResult RunMode(ProgramMode mode, const std::string& dir) {
     ProgramOptions options;
     std::string error;
     EXPECT_TRUE(ParseCommandLine({"fairlow", dir}, options, &error)) << error;
     options.mode = mode;
-    std::ostringstream out, err;
-    Output result;
-    EXPECT_TRUE(RunWithoutTerminal(options, out, err, &result.status));
-    result.out = out.str();
-    result.err = err.str();
-    return result;
+    return RunOptionsInProcess(options);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -134,7 +123,7 @@ class FileCheck : public testing::Test {
 };
 
 TEST_F(FileCheck, ASoundClubIsCleanAndCountsItsMarkedGolfers) {
-    const Output result = RunMode(ProgramMode::Check, ".");
+    const ProgramResult result = RunMode(ProgramMode::Check, ".");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "Scores.Ran: 3 golfers, 1 marked, no damage found\n");
     EXPECT_EQ(result.err, "");
@@ -314,7 +303,7 @@ TEST_F(FileCheck, FindsEachKindOfDamageInAFileMadeToHaveIt) {
         if (c.file != nullptr)
             AppendBytes(s, c.file, c.bytes);
 
-        const Output result = RunMode(ProgramMode::Check, ".");
+        const ProgramResult result = RunMode(ProgramMode::Check, ".");
         std::string expected;
         for (const std::string& line : c.findings)
             expected += line + "\n";
@@ -334,7 +323,7 @@ TEST_F(FileCheck, AnExportOfADamagedClubWritesWhatItCanAndNamesEachFinding) {
     club[1].Handicap = std::numeric_limits<float>::quiet_NaN();
     session.WriteGolfers(club);
     AppendBytes(session, "Scores.Ran", "LOSTKEY   and a few more bytes");
-    const Output check = RunMode(ProgramMode::Check, ".");
+    const ProgramResult check = RunMode(ProgramMode::Check, ".");
     ASSERT_EQ(check.status, 1);
     std::string findings;  // every line of the check but its summary
     for (const std::string& line : Lines(check.out)) {
@@ -342,7 +331,7 @@ TEST_F(FileCheck, AnExportOfADamagedClubWritesWhatItCanAndNamesEachFinding) {
             findings += "fairlow: " + line + "\n";
     }
 
-    const Output result = RunMode(ProgramMode::Export, ".");
+    const ProgramResult result = RunMode(ProgramMode::Export, ".");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, findings);
     EXPECT_NE(result.err.find("BROWN"), std::string::npos) << result.err;
@@ -379,7 +368,7 @@ TEST(CheckAndExport, ALinkedGolferFileIsCheckedWithTheWorkingFilesBesideItsTarge
     std::filesystem::create_symlink("club/golfers.dat", s.Dir() / "Scores.Ran");
     AppendBytes(s, "club/GolfFILT.DAT", "");
 
-    const Output result = RunMode(ProgramMode::Check, ".");
+    const ProgramResult result = RunMode(ProgramMode::Check, ".");
     const std::string besideTarget =
         (std::filesystem::canonical(s.Dir() / "club") / "GolfFILT.DAT").string();
     EXPECT_EQ(result.out, besideTarget +
@@ -393,15 +382,15 @@ TEST(CheckAndExport, AGolferFileThatCannotBeReadIsOneLineAndStatusTwo) {
     Session s;
     std::filesystem::create_directory(s.Dir() / "club");
     for (const ProgramMode mode : {ProgramMode::Check, ProgramMode::Export}) {
-        const Output missing = RunMode(mode, ".");
+        const ProgramResult missing = RunMode(mode, ".");
         EXPECT_EQ(missing.status, 2);
         EXPECT_EQ(missing.out, "");
         EXPECT_EQ(missing.err, "fairlow: cannot read Scores.Ran: File not found\n");
         // The file is named by the directory as it was given, not as the program resolved it.
-        const Output inFolder = RunMode(mode, "club/");
+        const ProgramResult inFolder = RunMode(mode, "club/");
         EXPECT_EQ(inFolder.status, 2);
         EXPECT_EQ(inFolder.err, "fairlow: cannot read club/Scores.Ran: File not found\n");
-        const Output noDir = RunMode(mode, "elsewhere");
+        const ProgramResult noDir = RunMode(mode, "elsewhere");
         EXPECT_EQ(noDir.status, 2);
         EXPECT_EQ(noDir.err, "fairlow: the data directory elsewhere does not exist\n");
         EXPECT_FALSE(s.Exists("Scores.Ran"));
@@ -460,7 +449,7 @@ TEST(FileCheckShifts, AShiftedFileIsOneLineNamingTheRecordWhereTheShiftStarts) {
     for (const Case& c : cases) {
         Session s;
         AppendBytes(s, "Scores.Ran", c.bytes);
-        const Output result = RunMode(ProgramMode::Check, ".");
+        const ProgramResult result = RunMode(ProgramMode::Check, ".");
         const std::vector<std::string> lines = Lines(result.out);
         ASSERT_FALSE(lines.empty()) << c.what;
         EXPECT_EQ(
@@ -508,7 +497,7 @@ TEST(FileCheckShifts, TheNextStepNamesTheNewestCopyThatHoldsTheClubBeforeTheDama
         std::filesystem::create_directory(s.Dir() / "Backups");
         AppendBytes(s, "Backups/Scores-2024-06-17.Ran", c.copy17);
         AppendBytes(s, "Backups/Scores-2024-06-18.Ran", c.copy18);
-        const Output result = RunMode(ProgramMode::Check, ".");
+        const ProgramResult result = RunMode(ProgramMode::Check, ".");
         const std::vector<std::string> lines = Lines(result.out);
         ASSERT_EQ(lines.size(), 2u) << result.out;
         EXPECT_EQ(lines[0], c.finding) << c.what;
@@ -525,7 +514,7 @@ TEST(FileCheckDuplicates, EachKeyIsOneLineWithItsRecordsAndALongListIsCut) {
     for (int n = 100; n < 125; ++n)
         SetField(club[static_cast<std::size_t>(n - 1)].KeyName, "SAME");
     s.WriteGolfers(club);
-    const Output result = RunMode(ProgramMode::Check, ".");
+    const ProgramResult result = RunMode(ProgramMode::Check, ".");
     EXPECT_EQ(result.out,
               "key SAME: records 100, 101, 102, 103, 104, 105, 106, 107, 108, 109 and 15 more "
               "(25 records); Fairlow finds only one of them by its key: rename all but one with R "
@@ -571,7 +560,7 @@ TEST(FileCheckKinds, AGolferFileThatIsNoPlainFileIsRefusedWithoutWaiting) {
         for (const ProgramMode mode : {ProgramMode::Check, ProgramMode::Export}) {
             Session s;
             c.make(s.Dir() / "Scores.Ran");
-            const Output result = RunMode(mode, ".");
+            const ProgramResult result = RunMode(mode, ".");
             EXPECT_EQ(result.status, 2) << c.what;
             EXPECT_EQ(result.out, "") << c.what;
             EXPECT_EQ(result.err, std::string("fairlow: cannot read Scores.Ran: it is ") + c.kind +
@@ -613,7 +602,7 @@ TEST(FileCheckKinds, ALogOrACopiesFolderOfTheWrongKindIsAFinding) {
         Session s;
         s.WriteGolfers(SmallClub());
         c.make(s.Dir());
-        const Output result = RunMode(ProgramMode::Check, ".");
+        const ProgramResult result = RunMode(ProgramMode::Check, ".");
         EXPECT_EQ(result.out, c.finding + "\nScores.Ran: 3 golfers, 1 marked, 1 finding\n")
             << c.what;
         EXPECT_EQ(result.status, 1) << c.what;
@@ -656,7 +645,7 @@ TEST(Export, ARowQuotesWhatNeedsItAndEndsInCrLf) {
     golfer.Handicap = 16.799999f;
     golfer.Mark[0] = '*';
     s.WriteGolfers({golfer});
-    const Output result = RunMode(ProgramMode::Export, s.Dir().string());
+    const ProgramResult result = RunMode(ProgramMode::Export, s.Dir().string());
     ASSERT_EQ(result.status, 0) << result.err;
     const std::size_t headerEnd = result.out.find("\r\n") + 2;
     EXPECT_EQ(result.out.substr(0, headerEnd), ExpectedHeader() + "\r\n");
@@ -780,7 +769,7 @@ std::string ExpectedLogHeader() {
 TEST(ExportLog, NoLogIsTheHeaderAlone) {
     Session s;
     s.WriteGolfers(SmallClub());
-    const Output result = RunMode(ProgramMode::ExportLog, ".");
+    const ProgramResult result = RunMode(ProgramMode::ExportLog, ".");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, ExpectedLogHeader());
     EXPECT_EQ(result.err, "");
@@ -811,7 +800,7 @@ TEST(ExportLog, EachLogLineIsOneRowOfTheExportsCells) {
         "\r\n";
     AppendBytes(s, "DELETED.seq", DeletedLine(quoted) + DeletedLine(few) + spec);
 
-    const Output result = RunMode(ProgramMode::ExportLog, ".");
+    const ProgramResult result = RunMode(ProgramMode::ExportLog, ".");
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
     const auto rows = ReadCsv(result.out);
@@ -840,7 +829,7 @@ TEST(ExportLog, ALineNotOfTheLogsFormIsLeftOutAndNamed) {
     const std::string whole = DeletedLine(MakeGolfer("KEPT", "Kept", "Kay"));
     AppendBytes(s, "DELETED.seq",
                 whole + "OLD,Old,Al,01/02/20,5,12.3\r\n" + whole + whole.substr(0, 60));
-    const Output result = RunMode(ProgramMode::ExportLog, ".");
+    const ProgramResult result = RunMode(ProgramMode::ExportLog, ".");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(ReadCsv(result.out).size(), 3u);
     EXPECT_EQ(result.err,
@@ -851,7 +840,7 @@ TEST(ExportLog, ALineNotOfTheLogsFormIsLeftOutAndNamed) {
 TEST(ExportLog, ALogThatIsAFolderCannotBeRead) {
     Session s;
     std::filesystem::create_directory(s.Dir() / "DELETED.seq");
-    const Output result = RunMode(ProgramMode::ExportLog, ".");
+    const ProgramResult result = RunMode(ProgramMode::ExportLog, ".");
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err,
@@ -883,11 +872,11 @@ TEST(Export, AThousandGolferClubIsCleanAndReadsBackGolferForGolfer) {
     Session s;
     const std::vector<GolferRecord> club = ThousandGolfers();
     s.WriteGolfers(club);
-    const Output check = RunMode(ProgramMode::Check, ".");
+    const ProgramResult check = RunMode(ProgramMode::Check, ".");
     EXPECT_EQ(check.status, 0);
     EXPECT_EQ(check.out, "Scores.Ran: 1,000 golfers, 91 marked, no damage found\n");
 
-    const Output result = RunMode(ProgramMode::Export, ".");
+    const ProgramResult result = RunMode(ProgramMode::Export, ".");
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.out.substr(0, 3), "\xEF\xBB\xBF");  // no byte-order mark
     const auto rows = ReadCsv(result.out);

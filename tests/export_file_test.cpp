@@ -25,26 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Output {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-Output RunWords(const std::vector<std::string>& words) {
-    ProgramOptions options;
-    std::string error;
-    std::vector<std::string> args = {"fairlow"};
-    args.insert(args.end(), words.begin(), words.end());
-    EXPECT_TRUE(ParseCommandLine(args, options, &error)) << error;
-    std::ostringstream out, err;
-    Output result;
-    EXPECT_TRUE(RunWithoutTerminal(options, out, err, &result.status));
-    result.out = out.str();
-    result.err = err.str();
-    return result;
-}
-
 GolferRecord ComputedGolfer(GolferRecord golfer) {
     UnpackRounds(golfer);
     CalculateHandicap(golfer);
@@ -98,7 +78,7 @@ print("deleted", d.max_row, d.freeze_panes, [c.value for c in d[2]][:11])
 TEST(ExportFile, TheWorkbookReadsBackWithNumbersDatesTextsAndAFrozenFilteredHeader) {
     Session s;
     WriteSmallClub(s);
-    const Output result = RunWords({"--export", "-o", "club.xlsx"});
+    const ProgramResult result = RunWordsInProcess({"--export", "-o", "club.xlsx"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_FALSE(s.Exists("club.xlsx.tmp"));
     std::ofstream("read_back.py") << ReadBack;
@@ -136,7 +116,7 @@ TEST(ExportFile, ALogLineLeftOutOfTheWorkbookIsNamed) {
     Session s;
     WriteSmallClub(s);
     std::ofstream("DELETED.seq", std::ios::binary | std::ios::app) << "\"TORN    \",\"03/0";
-    const Output result = RunWords({"--export", "-o", "club.xlsx"});
+    const ProgramResult result = RunWordsInProcess({"--export", "-o", "club.xlsx"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err.rfind("fairlow: DELETED.seq line 2: cut short", 0), 0u) << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 2) << result.err;
@@ -153,7 +133,7 @@ TEST(ExportFile, LibreOfficeConvertsTheWorkbookWithNamesAndNumbersRight) {
         GTEST_SKIP() << "LibreOffice (soffice) is not installed";
     Session s;
     WriteSmallClub(s);
-    ASSERT_EQ(RunWords({"--export", "-o", "club.xlsx"}).status, 0);
+    ASSERT_EQ(RunWordsInProcess({"--export", "-o", "club.xlsx"}).status, 0);
     const ShellResult converted = Shell(
         "HOME=$PWD soffice --headless --convert-to csv --outdir out club.xlsx >/dev/null 2>&1");
     ASSERT_EQ(converted.status, 0);
@@ -165,9 +145,9 @@ TEST(ExportFile, LibreOfficeConvertsTheWorkbookWithNamesAndNumbersRight) {
 TEST(ExportFile, ACsvFileHoldsWhatStandardOutputWouldAndNothingElseIsLeft) {
     Session s;
     WriteSmallClub(s);
-    const Output toStdout = RunWords({"--export"});
-    const Output toDash = RunWords({"--export", "--output", "-"});
-    const Output toFile = RunWords({"--export", "--output=club.csv"});
+    const ProgramResult toStdout = RunWordsInProcess({"--export"});
+    const ProgramResult toDash = RunWordsInProcess({"--export", "--output", "-"});
+    const ProgramResult toFile = RunWordsInProcess({"--export", "--output=club.csv"});
     ASSERT_EQ(toFile.status, 0) << toFile.err;
     EXPECT_EQ(toFile.out, "");
     EXPECT_EQ(toDash.out, toStdout.out);
@@ -181,7 +161,7 @@ TEST(ExportFile, ARelativeFileIsFromTheStartingDirectory) {
     fs::create_directory("club");
     std::ofstream("club/Scores.Ran", std::ios::binary)
         << GolferFileBytes({MakeGolfer("A", "Ames", "Al")});
-    ASSERT_EQ(RunWords({"--export", "club", "-o", "a.xlsx"}).status, 0);
+    ASSERT_EQ(RunWordsInProcess({"--export", "club", "-o", "a.xlsx"}).status, 0);
     EXPECT_TRUE(s.Exists("a.xlsx"));
     EXPECT_FALSE(fs::exists("club/a.xlsx"));
 }
@@ -193,7 +173,7 @@ TEST(ExportFile, ARelativeFileIsFromTheStartingDirectory) {
 TEST(ExportFile, AFailureAtAnyCallLeavesTheOldFileOrTheWholeNewOne) {
     Session s;
     WriteSmallClub(s);
-    const std::string whole = RunWords({"--export"}).out;
+    const std::string whole = RunWordsInProcess({"--export"}).out;
     std::ofstream("club.csv") << "the old file";
     long writeFailures = 0;
     for (long call = 1;; ++call) {
@@ -201,7 +181,7 @@ TEST(ExportFile, AFailureAtAnyCallLeavesTheOldFileOrTheWholeNewOne) {
         FileFaults.fault = FileFault::Fail;
         FileFaults.error = ENOSPC;
         FileFaults.at = call;
-        const Output result = RunWords({"--export", "-o", "club.csv"});
+        const ProgramResult result = RunWordsInProcess({"--export", "-o", "club.csv"});
         const bool reached = FileFaults.calls >= call;
         FileFaults = {};
         if (!reached)
@@ -233,7 +213,7 @@ TEST(ExportFile, AWorkbookThatCannotBeWrittenWholeLeavesNothingBehind) {
         signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{4000, 4000};
         setrlimit(RLIMIT_FSIZE, &limit);
-        _exit(RunWords({"--export", "-o", "club.xlsx"}).status);
+        _exit(RunWordsInProcess({"--export", "-o", "club.xlsx"}).status);
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -244,7 +224,8 @@ TEST(ExportFile, AWorkbookThatCannotBeWrittenWholeLeavesNothingBehind) {
 
     fs::create_directory("folder");
     std::ofstream("folder/plain");
-    const Output notAFolder = RunWords({"--export", "-o", "folder/plain/club.xlsx"});
+    const ProgramResult notAFolder =
+        RunWordsInProcess({"--export", "-o", "folder/plain/club.xlsx"});
     EXPECT_EQ(notAFolder.status, 1);
     EXPECT_EQ(notAFolder.err, "fairlow: cannot write folder/plain/club.xlsx: Not a directory\n");
 }

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "shell/outside_terminal.h"
 #include "store/data_dir_lock.h"
 #include "store/data_file.h"
 #include "store/key_index.h"
@@ -429,4 +430,22 @@ GolferRecord MakeGolfer(std::string_view key, std::string_view last, std::string
 
 std::string Utf8(std::string_view cp437) {
     return Cp437ToUtf8(cp437);
+}
+
+ProgramResult RunWordsInProcess(const std::vector<std::string>& words) {
+    ProgramOptions options;
+    std::string error;
+    std::vector<std::string> args = {"fairlow"};
+    args.insert(args.end(), words.begin(), words.end());
+    EXPECT_TRUE(ParseCommandLine(args, options, &error)) << error;
+    return RunOptionsInProcess(options);
+}
+
+ProgramResult RunOptionsInProcess(const ProgramOptions& options) {
+    std::ostringstream out, err;
+    ProgramResult result;
+    EXPECT_TRUE(RunWithoutTerminal(options, out, err, &result.status));
+    result.out = out.str();
+    result.err = err.str();
+    return result;
 }

@@ -22,6 +22,7 @@
 
 #include "platform/file_io.h"
 #include "platform/platform.h"
+#include "shell/options.h"
 #include "shell/run.h"
 #include "store/golfer_record.h"
 #include "ui/screen.h"
@@ -156,6 +157,10 @@ struct ProgramResult {
 ProgramResult RunProgram(const std::vector<std::string>& words,
                          const std::filesystem::path& directory,
                          const std::filesystem::path& outputs, bool asNobody = false);
+// The modes without a terminal run in this process from command-line words (after "fairlow"),
+// or from options a test has set itself, with standard output and error caught as text.
+ProgramResult RunWordsInProcess(const std::vector<std::string>& words);
+ProgramResult RunOptionsInProcess(const ProgramOptions& options);
 
 // A shell command's standard output and how it ended.
 struct ShellResult {

@@ -30,27 +30,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Output {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// The program's own command line, run in-process.
-Output RunWords(const std::vector<std::string>& words) {
-    ProgramOptions options;
-    std::string error;
-    std::vector<std::string> args = {"fairlow"};
-    args.insert(args.end(), words.begin(), words.end());
-    EXPECT_TRUE(ParseCommandLine(args, options, &error)) << error;
-    std::ostringstream out, err;
-    Output result;
-    EXPECT_TRUE(RunWithoutTerminal(options, out, err, &result.status));
-    result.out = out.str();
-    result.err = err.str();
-    return result;
-}
-
 void WriteText(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
@@ -98,10 +77,10 @@ TEST(Import, AnExportImportedIntoAnEmptyClubGivesTheSameGolfersByteForByte) {
     fs::create_directory("old");
     fs::create_directory("new");
     std::ofstream("old/Scores.Ran", std::ios::binary) << GolferFileBytes(club);
-    const Output exported = RunWords({"--export", "old", "--output", "club.csv"});
+    const ProgramResult exported = RunWordsInProcess({"--export", "old", "--output", "club.csv"});
     ASSERT_EQ(exported.status, 0) << exported.err;
 
-    const Output imported = RunWords({"--import", "club.csv", "new"});
+    const ProgramResult imported = RunWordsInProcess({"--import", "club.csv", "new"});
     ASSERT_EQ(imported.status, 0) << imported.err;
     EXPECT_EQ(imported.err, "");
     EXPECT_EQ(imported.out,
@@ -109,7 +88,7 @@ TEST(Import, AnExportImportedIntoAnEmptyClubGivesTheSameGolfersByteForByte) {
               "deletion); the club now has 300 golfers\n");
     EXPECT_EQ(FileText("new/Scores.Ran"), GolferFileBytes(InKeyOrder(club)));
     // And the club made so exports as the same file again.
-    ASSERT_EQ(RunWords({"--export", "new", "-o", "again.csv"}).status, 0);
+    ASSERT_EQ(RunWordsInProcess({"--export", "new", "-o", "again.csv"}).status, 0);
     EXPECT_EQ(FileText("again.csv"), FileText("club.csv"));
 }
 
@@ -148,7 +127,7 @@ TEST(Import, QuotesLineEndsAByteOrderMarkAndHeaderSpellingsReadTheSame) {
     for (const Variant& variant : variants) {
         Session s;
         WriteText("in.csv", variant.csv);
-        const Output result = RunWords({"--import", "in.csv"});
+        const ProgramResult result = RunWordsInProcess({"--import", "in.csv"});
         EXPECT_EQ(result.status, 0) << variant.name << ": " << result.err;
         EXPECT_EQ(s.FileBytes("Scores.Ran"), GolferFileBytes(expected)) << variant.name;
     }
@@ -162,7 +141,7 @@ TEST(Import, TheStartDateIsTheTypedOneOrTheIsoOneInTheScreensForm) {
               "key name,last name,first name,start date,start date as typed\r\n"
               "A,Ames,Al,2024-03-07,3/7/24\r\nB,Bell,Bo,2019-07-04,\r\nC,Cole,Cy,7 March,\r\n"
               "D,Dunn,Di,,\r\n");
-    ASSERT_EQ(RunWords({"--import", "in.csv"}).status, 0);
+    ASSERT_EQ(RunWordsInProcess({"--import", "in.csv"}).status, 0);
     const std::vector<GolferRecord> golfers = s.Golfers();
     ASSERT_EQ(golfers.size(), 4u);
     EXPECT_EQ(FieldText(golfers[0].StartDate), "3/7/24  ");
@@ -198,7 +177,7 @@ TEST(Import, MarksCountsAndTheHandicapColumnAreTakenAsTheFileSaysOrComparedOnly)
         "70.5,113\r\nB,Bell,Bo,no,,9.9,1,90,70.5,113" +
         std::string(16, ',') + "\r\nC,Cole,Cy,,2,," + std::string(19, ',') + "\r\n";
     WriteText("in.csv", csv);
-    const Output result = RunWords({"--import", "in.csv"});
+    const ProgramResult result = RunWordsInProcess({"--import", "in.csv"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out,
               "in.csv row 3, handicap: B has 9.9 in the file; with fewer than 5 rounds Fairlow "
@@ -306,8 +285,8 @@ TEST_P(RefusedFile, IsOneLineOrOneLinePerBadRowAndNothingIsWritten) {
     const std::string before = s.FileBytes("Scores.Ran");
     WriteText("in.csv", GetParam().csv);
     for (const bool dryRun : {true, false}) {
-        const Output result = dryRun ? RunWords({"--import", "in.csv", "--dry-run"})
-                                     : RunWords({"--import", "in.csv"});
+        const ProgramResult result = dryRun ? RunWordsInProcess({"--import", "in.csv", "--dry-run"})
+                                            : RunWordsInProcess({"--import", "in.csv"});
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, "");
         const std::string first = result.err.substr(0, result.err.find('\n'));
@@ -338,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(Import, RefusedFile, testing::ValuesIn(BadFiles));
 TEST(Import, AMisspeltHeaderIsRefusedNamingEveryColumnFairlowKnows) {
     Session s;
     WriteText("in.csv", "key name,frist name\r\nA,Al\r\n");
-    const Output result = RunWords({"--import", "in.csv"});
+    const ProgramResult result = RunWordsInProcess({"--import", "in.csv"});
     std::string known;
     for (const ExportColumn& column : ExportColumns()) {
         if (column.round == 0)
@@ -354,7 +333,7 @@ TEST(Import, FiftyBadRowsAreShownAndTheRestCounted) {
     for (int i = 0; i < 73; ++i)
         csv += "K" + std::to_string(i) + ",Ames,Al,,301,300,70.5,113\r\n";
     WriteText("in.csv", csv);
-    const Output result = RunWords({"--import", "in.csv"});
+    const ProgramResult result = RunWordsInProcess({"--import", "in.csv"});
     EXPECT_EQ(result.status, 1);
     std::vector<std::string> lines;
     std::istringstream err(result.err);
@@ -371,9 +350,9 @@ TEST(Import, FiftyBadRowsAreShownAndTheRestCounted) {
 TEST(Import, AFileThatCannotBeReadIsOneLine) {
     Session s;
     fs::create_directory("folder.csv");
-    EXPECT_EQ(RunWords({"--import", "missing.csv"}).err,
+    EXPECT_EQ(RunWordsInProcess({"--import", "missing.csv"}).err,
               "fairlow: cannot read missing.csv: File not found\n");
-    EXPECT_EQ(RunWords({"--import", "folder.csv"}).err,
+    EXPECT_EQ(RunWordsInProcess({"--import", "folder.csv"}).err,
               "fairlow: cannot read folder.csv: not a plain file\n");
 }
 
@@ -383,8 +362,8 @@ TEST(Import, AGolferFileThatIsANamedPipeIsRefusedInOneLine) {
     WriteText("in.csv", OneRow("A,Ames,Al,,301,88,70.5,113"));
     ASSERT_EQ(mkfifo("Scores.Ran", 0644), 0);
     for (const bool dryRun : {true, false}) {
-        const Output result = dryRun ? RunWords({"--import", "in.csv", "--dry-run"})
-                                     : RunWords({"--import", "in.csv"});
+        const ProgramResult result = dryRun ? RunWordsInProcess({"--import", "in.csv", "--dry-run"})
+                                            : RunWordsInProcess({"--import", "in.csv"});
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
         EXPECT_NE(result.err.find("Scores.Ran"), std::string::npos) << result.err;
@@ -397,7 +376,7 @@ TEST(Import, AGolferFileThatIsANamedPipeIsRefusedInOneLine) {
 TEST(Import, ADryRunSaysWhatWouldBeAddedAndWritesNothing) {
     Session s;
     WriteText("in.csv", OneRow("A,Ames,Al,,301,88,70.5,113"));
-    const Output result = RunWords({"--import", "in.csv", "--dry-run"});
+    const ProgramResult result = RunWordsInProcess({"--import", "in.csv", "--dry-run"});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out,
               "in.csv: 1 golfer would be added to . (0 of them marked for deletion); nothing was "
@@ -534,7 +513,7 @@ ChildImport ImportInChild(const FileFaultPlan& plan) {
     if (child == 0) {
         close(pipeEnds[0]);
         FileFaults = plan;
-        const Output result = RunWords({"--import", "in.csv"});
+        const ProgramResult result = RunWordsInProcess({"--import", "in.csv"});
         const ssize_t ignored = write(pipeEnds[1], result.err.data(), result.err.size());
         (void)ignored;
         _exit(FileFaults.calls < plan.at ? FaultNotReached : result.status);
@@ -579,7 +558,7 @@ TEST_P(ImportAtEveryFileCall, LeavesTheClubAllBeforeOrAllAfter) {
         Session s;
         WriteImportFixture(s);
         before = OutcomeOf(s);
-        ASSERT_EQ(RunWords({"--import", "in.csv"}).status, 0);
+        ASSERT_EQ(RunWordsInProcess({"--import", "in.csv"}).status, 0);
         after = OutcomeOf(s);
     }
     ASSERT_NE(before.club, after.club);
@@ -611,7 +590,7 @@ TEST_P(ImportAtEveryFileCall, LeavesTheClubAllBeforeOrAllAfter) {
             EXPECT_EQ(OutcomeOf(s), added ? after : before);
         }
         if (GetParam().settleByImport) {
-            const Output again = RunWords({"--import", "in.csv"});
+            const ProgramResult again = RunWordsInProcess({"--import", "in.csv"});
             EXPECT_EQ(OutcomeOf(s), after);
             EXPECT_TRUE(again.status == 0 ||
                         again.err.find("is already in the club") != std::string::npos)
