@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "club_fixture.h"
+#include "club_list_job.h"
 #include "platform/platform.h"
 #include "print/pdf_sheets.h"
 #include "print/print_destination.h"
@@ -24,29 +25,6 @@
 #include "ui/printer.h"
 
 namespace {
-
-void PrintTheListToPrinterFile() {
-    Platform.scriptKeys.clear();
-    for (char ch : std::string("hilltop\r03/07/24\r\r"))
-        Platform.scriptKeys.emplace_back(1, ch);
-    PrintList(RecordBuffer);
-    ClosePrinter();
-}
-
-std::string FileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// The printed list as one job, its pages ending after each page footer (the page-number line
-// and the three empty lines after it).
-PrintJob ClubListJob(std::string bytes) {
-    PrintJob job{ReportKind::ClubList, std::move(bytes), {}};
-    for (std::size_t at = job.bytes.find("Page #:"); at != std::string::npos;
-         at = job.bytes.find("Page #:", at + 1))
-        job.pageEnds.push_back(job.bytes.find("\r\n", at) + 2 + 3 * 2);
-    return job;
-}
 
 void BM_ClubListAsPdf(benchmark::State& state) {
     const long golfers = state.range(0);
