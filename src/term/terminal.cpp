@@ -363,23 +363,11 @@ TerminalRead ReadTerminalBytes(int fd, std::string* bytes) {
 }
 
 KeyTable KeyTableForTerminalType(const char* termType) {
-    FILE* output = std::fopen("/dev/null", "w");
-    FILE* input = std::fopen("/dev/null", "r");
     KeyTable table;
-    SCREEN* screen =
-        output != nullptr && input != nullptr ? newterm(termType, output, input) : nullptr;
-    if (screen != nullptr) {
-        set_term(screen);
+    EntryLookup lookup;
+    if (OpenEntryLookup(termType, lookup))
         table = KeyTableOfCurrentTerminal();
-        endwin();
-        delscreen(screen);
-    }
-    if (output != nullptr)
-        std::fclose(output);
-    if (input != nullptr)
-        std::fclose(input);
-    if (Live.session.screen != nullptr)
-        set_term(Live.session.screen);
+    CloseEntryLookup(lookup);
     return table;
 }
 

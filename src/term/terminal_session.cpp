@@ -244,3 +244,28 @@ void RepaintAll(TerminalSession& session, ScreenGrid& grid) {
     clearok(curscr, TRUE);
     Render(session, grid);
 }
+
+bool OpenEntryLookup(const char* termType, EntryLookup& lookup) {
+    lookup.output = std::fopen("/dev/null", "w");
+    lookup.input = std::fopen("/dev/null", "r");
+    if (lookup.output != nullptr && lookup.input != nullptr)
+        lookup.screen = newterm(termType, lookup.output, lookup.input);
+    if (lookup.screen == nullptr)
+        return false;
+    set_term(lookup.screen);
+    return true;
+}
+
+void CloseEntryLookup(EntryLookup& lookup) {
+    if (lookup.screen != nullptr) {
+        endwin();
+        delscreen(lookup.screen);
+    }
+    if (lookup.output != nullptr)
+        std::fclose(lookup.output);
+    if (lookup.input != nullptr)
+        std::fclose(lookup.input);
+    lookup = {};
+    if (SCREEN* const live = LiveTerminalScreen())
+        set_term(live);
+}

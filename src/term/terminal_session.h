@@ -56,6 +56,18 @@ SCREEN* LiveTerminalScreen();
 // A terminfo string of the current terminal, or null when it has none.
 const char* TerminfoString(const char* capability);
 
+// What the entry of a terminal type other than the live one holds (its key strings, its title
+// capabilities) is read through a screen of its own on /dev/null, made current while it is open;
+// closing it makes the live screen current again.
+struct EntryLookup {
+    FILE* output = nullptr;
+    FILE* input = nullptr;
+    SCREEN* screen = nullptr;
+};
+// Opens the entry and makes it current; false when the type has no entry (or /dev/null fails).
+bool OpenEntryLookup(const char* termType, EntryLookup& lookup);
+void CloseEntryLookup(EntryLookup& lookup);
+
 // Opens ncurses on the streams for the terminal type (null: the one TERM names), in the code set
 // of the current LC_CTYPE locale, with the modes every session shares, so the off-screen session
 // sends what the live one would. The keypad's application mode is set (ncurses' own key reading

@@ -69,23 +69,10 @@ TerminalTitle TitleOfCurrentTerminal(const std::string& text) {
 }
 
 TerminalTitle TitleForTerminalType(const char* termType, const std::string& text) {
-    FILE* output = std::fopen("/dev/null", "w");
-    FILE* input = std::fopen("/dev/null", "r");
     TerminalTitle title;
-    SCREEN* previous = LiveTerminalScreen();
-    SCREEN* screen =
-        output != nullptr && input != nullptr ? newterm(termType, output, input) : nullptr;
-    if (screen != nullptr) {
-        set_term(screen);
+    EntryLookup lookup;
+    if (OpenEntryLookup(termType, lookup))
         title = TitleOfCurrentTerminal(text);
-        endwin();
-        delscreen(screen);
-    }
-    if (output != nullptr)
-        std::fclose(output);
-    if (input != nullptr)
-        std::fclose(input);
-    if (previous != nullptr)
-        set_term(previous);
+    CloseEntryLookup(lookup);
     return title;
 }
