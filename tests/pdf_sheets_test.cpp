@@ -424,11 +424,13 @@ TEST_F(PdfFolder, APrinterFileStartedAnewStartsItsIndexAnew) {
     s.Run();
     const std::string first = s.Printed();
     ASSERT_EQ(Shell("cd " + ShellQuoted(s.Dir().string()) +
-                    " && flock PRINTER.PRN sh -c 'mv PRINTER.PRN sent.prn; "
-                    "mv PRINTER.PRN.idx sent.prn.idx'")
+                    " && sent=sent-first && flock PRINTER.PRN sh -c 'mv PRINTER.PRN \"$1.prn\"; "
+                    "mv PRINTER.PRN.idx \"$1.prn.idx\"' sh \"$sent\"")
                   .status,
               0);
-    EXPECT_EQ(FileText(s.Dir() / "sent.prn.idx"), "job " + std::to_string(first.size()) + "\n");
+    EXPECT_EQ(FileText(s.Dir() / "sent-first.prn.idx"),
+              "job " + std::to_string(first.size()) + "\n");
+    EXPECT_EQ(FileText(s.Dir() / "sent-first.prn"), first);
     QueueClubList(s);
     s.Run();
     EXPECT_EQ(FileText(s.Dir() / "PRINTER.PRN.idx"), "job " + std::to_string(first.size()) + "\n");
