@@ -788,7 +788,7 @@ TEST(ExportLog, EachLogLineIsOneRowOfTheExportsCells) {
     quoted.Mark[0] = '*';
     GolferRecord few = MakeGolfer("FEWR", "Few", "Ray", "Spring", {{629, 90, 71.2f, 125.0f}});
     few.Mark[0] = '*';
-    const std::string spec =
+    const std::string typedLine =
         "\"SMITHJ              \",\"03/01/24\",\"Smith          \",\"John      \",\"*\",14.5,"
         "\" 3 \",85,70.5,88,71.2,90,70" +
         [] {
@@ -798,7 +798,7 @@ TEST(ExportLog, EachLogLineIsOneRowOfTheExportsCells) {
             return pairs;
         }() +
         "\r\n";
-    AppendBytes(s, "DELETED.seq", DeletedLine(quoted) + DeletedLine(few) + spec);
+    AppendBytes(s, "DELETED.seq", DeletedLine(quoted) + DeletedLine(few) + typedLine);
 
     const ProgramResult result = RunMode(ProgramMode::ExportLog, ".");
     EXPECT_EQ(result.status, 0) << result.err;
