@@ -110,21 +110,6 @@ bool NamesAProgramFile(const std::string& failure, int error) {
     return false;
 }
 
-// Names of files left that no finished run and no start-up may leave.
-std::vector<std::string> WorkingFilesLeft(const Session& s) {
-    std::vector<std::string> left;
-    for (const char* name : {"GolfFILT.DAT", "Scores.Bak", "Purge.Int", "Scores.Jnl"}) {
-        if (s.Exists(name))
-            left.emplace_back(name);
-    }
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(s.Dir() / "Backups", ignored)) {
-        if (entry.path().extension() == ".tmp")
-            left.push_back(entry.path().filename().string());
-    }
-    return left;
-}
-
 // After a run that went wrong: the restart starts cleanly and the files are the operation done
 // or not done.
 void ExpectRestartFindsDoneOrNotDone(Session& s, const Outcome& before, const Outcome& after) {

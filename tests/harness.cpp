@@ -449,3 +449,17 @@ ProgramResult RunOptionsInProcess(const ProgramOptions& options) {
     result.err = err.str();
     return result;
 }
+
+std::vector<std::string> WorkingFilesLeft(const Session& s) {
+    std::vector<std::string> left;
+    for (const char* name : {"GolfFILT.DAT", "Scores.Bak", "Purge.Int", "Scores.Jnl"}) {
+        if (s.Exists(name))
+            left.emplace_back(name);
+    }
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(s.Dir() / "Backups", ignored)) {
+        if (entry.path().extension() == ".tmp")
+            left.push_back(entry.path().filename().string());
+    }
+    return left;
+}

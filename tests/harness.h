@@ -135,6 +135,9 @@ void CopyFolderFiles(const std::filesystem::path& from, const std::filesystem::p
 // A screen grid of blanks with the cursor hidden, every row to be sent: what a renderer test
 // draws its cells on.
 ScreenGrid BlankGrid();
+// The working files no finished run and no start-up may leave in the session's folder (a
+// purge's or a rewrite's, and a safety copy's temporary name), by name.
+std::vector<std::string> WorkingFilesLeft(const Session& s);
 
 // The bytes of a file ("" when it cannot be read).
 std::string FileText(const std::filesystem::path& path);

@@ -482,20 +482,6 @@ void WriteImportFixture(Session& s) {
                             "EVANS,Evans,Flo,2024-01-05,610,95,72,130\r\n");
 }
 
-std::vector<std::string> WorkingFilesLeft(const Session& s) {
-    std::vector<std::string> left;
-    for (const char* name : {"GolfFILT.DAT", "Scores.Bak", "Purge.Int", "Scores.Jnl"}) {
-        if (s.Exists(name))
-            left.emplace_back(name);
-    }
-    std::error_code ignored;
-    for (const auto& entry : fs::directory_iterator(s.Dir() / "Backups", ignored)) {
-        if (entry.path().extension() == ".tmp")
-            left.push_back(entry.path().filename().string());
-    }
-    return left;
-}
-
 // The exit code of a child that never reached the planned call.
 constexpr int FaultNotReached = 50;
 
