@@ -90,14 +90,6 @@ ProgramResult RunMode(ProgramMode mode, const std::string& dir) {
     return RunOptionsInProcess(options);
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 void AppendBytes(const Session& s, const std::string& name, const std::string& bytes) {
     std::ofstream(s.Dir() / name, std::ios::binary | std::ios::app) << bytes;
 }

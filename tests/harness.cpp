@@ -463,3 +463,11 @@ std::vector<std::string> WorkingFilesLeft(const Session& s) {
     }
     return left;
 }
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}

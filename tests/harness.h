@@ -144,6 +144,8 @@ std::string FileText(const std::filesystem::path& path);
 
 // The number of lines of printed bytes: each ends with CR LF.
 std::size_t LineCount(std::string_view printed);
+// The text's lines, split at each LF (a CR before it stays with its line).
+std::vector<std::string> Lines(const std::string& text);
 
 // The golfers as the bytes of a golfer file: their records, one after another.
 std::string GolferFileBytes(const std::vector<GolferRecord>& golfers);

@@ -50,14 +50,6 @@ std::vector<PdfSheet> ParseBoxes(const std::string& html) {
     return sheets;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 struct PlacedWord {
     std::string text;
     int line, column;  // 0-based
