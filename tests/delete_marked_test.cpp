@@ -18,9 +18,11 @@
 #include <vector>
 
 #include "harness.h"
+#include "platform/file_io.h"
 #include "reports/purge_files.h"
 #include "store/data_file.h"
 #include "store/file_check.h"
+#include "store/file_replacement.h"
 #include "store/golfer_record.h"
 #include "store/key_index.h"
 #include "store/score_history.h"
@@ -585,6 +587,80 @@ TEST(PurgeCrash, AtEveryStepTheRestartFindsThePurgeDoneOrNotDoneAndSaysWhichItDi
         QueuePurge(s);
         s.Run();
         EXPECT_EQ(StateOfPurge(s), PurgeState::Done);
+        ExpectNoWorkingFile(s);
+    }
+}
+
+// The intent record as an earlier version wrote it: magic "FLPURGE2" and every proof by the
+// word mix, the lengths as they are.
+void RewriteIntentAsTheEarlierVersionWroteIt(const Session& s) {
+    std::string bytes = s.FileBytes("Purge.Int");
+    ASSERT_EQ(bytes.size(), 96u);
+    const auto wordMix = [](const std::string& text) {
+        return ProofOfBytes(text.data(), text.size(), ChecksumKind::WordMix).checksum;
+    };
+    const auto put = [&](std::size_t at, std::uint64_t value) {
+        std::memcpy(bytes.data() + at, &value, sizeof value);
+    };
+    std::memcpy(bytes.data(), "FLPURGE2", 8);
+    put(16, wordMix(GolferFileBytes(Club())));
+    put(32, wordMix(GolferFileBytes(KeptOfClub())));
+    put(64, wordMix(EarlierLog));  // the log's last line before the purge
+    put(80, wordMix(PurgeLines()));
+    put(88, ContentChecksum(bytes.data(), 88));
+    WriteFile("Purge.Int", bytes);
+}
+
+// Known answers of the word mix, as the earlier version computed them: a change it left cut
+// short is proven by them.
+TEST(PurgeCrash, TheEarlierVersionsWordMixIsTheOneItWrote) {
+    struct Case {
+        std::string bytes;
+        std::uint64_t checksum;
+    };
+    const Case cases[] = {
+        {"", 0xaf63bd49fd1c5dbbULL},         {"a", 0xfcbe3d1b3637bd0dULL},
+        {"12345678", 0x397f28cab4b565a4ULL}, {"123456789", 0x412fc33d53e151b0ULL},
+        {EarlierLog, 0x57f96cc1e15b6b81ULL},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ProofOfBytes(c.bytes.data(), c.bytes.size(), ChecksumKind::WordMix).checksum,
+                  c.checksum)
+            << c.bytes;
+    }
+    // Taken in pieces that split a word, as a file read block by block.
+    RunningChecksum pieces(ChecksumKind::WordMix);
+    AddToChecksum(pieces, "1234", 4);
+    AddToChecksum(pieces, "56789", 5);
+    EXPECT_EQ(ProofOf(pieces).checksum, 0x412fc33d53e151b0ULL);
+    EXPECT_EQ(ProofOf(pieces).length, 9);
+}
+
+// A purge an earlier version left cut short is settled by its own proofs, both ways.
+TEST(PurgeCrash, AnIntentRecordOfTheEarlierVersionIsStillSettled) {
+    struct Case {
+        PurgeStep step;
+        PurgeState afterRestart;
+        const char* message;
+    };
+    const Case cases[] = {
+        {IntentWritten, PurgeState::NotDone, UndoneLine},
+        {FilterFileRenamed, PurgeState::Done, CompletedLine},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("crash after step " + std::to_string(c.step));
+        Session s;
+        s.WriteGolfers(Club());
+        WriteFile("DELETED.seq", EarlierLog);
+        const ChildEnd crash = RunInChild(s, [&] {
+            PurgeCrashAfterStep = c.step;
+            QueuePurge(s);
+        });
+        ASSERT_EQ(crash.exitCode, PurgeCrashExitCode) << crash.failure;
+        RewriteIntentAsTheEarlierVersionWroteIt(s);
+        s.Run();
+        EXPECT_EQ(StateOfPurge(s), c.afterRestart);
+        EXPECT_EQ(WithoutLeadingBlanks(s.Text(20)), c.message) << s.Dump();
         ExpectNoWorkingFile(s);
     }
 }

@@ -13,6 +13,7 @@
 
 #include "harness.h"
 #include "platform/failure.h"
+#include "platform/file_io.h"
 #include "platform/platform.h"
 #include "shell/run.h"
 #include "store/daily_copy.h"
@@ -150,6 +151,57 @@ TEST_F(DataFile, TrailingPartialRecordIsNeitherCountedNorLost) {
     ASSERT_EQ(bytes.size(), 2u * 301 + 4);
     EXPECT_EQ(bytes.substr(301, 3), "BBB");
     EXPECT_EQ(bytes.substr(602), "torn");
+}
+
+// All the records at once, for the purge: the file's own pages where they can be mapped and
+// read in ahead, the bytes read into memory where the system says it cannot, and a read error
+// of either a failure naming the file, never a signal at a later touch.
+TEST_F(DataFile, AllRecordsAreTheFilesWholeRecordsMappedOrReadAndAFailureNamesTheFile) {
+    session.WriteGolfers({MakeGolfer("AAA"), MakeGolfer("BBB"), MakeGolfer("CCC")});
+    {
+        std::ofstream out("Scores.Ran", std::ios::binary | std::ios::app);
+        out << "tail";  // not a record: left out
+    }
+    const std::string records = session.FileBytes("Scores.Ran").substr(0, 3 * 301);
+    struct Case {
+        const char* what;
+        int mapError;  // the errno the mapping gives; 0 for none
+        bool mapped;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"mapped", 0, true, ""},
+        {"no read-ahead of a mapping on this system", ENOTSUP, false, ""},
+        {"a read error", EIO, false, "Device I/O error: Scores.Ran"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenDataFile();
+        // The mapping is the next read.
+        FileFaults = {c.mapError == 0 ? FileFault::None : FileFault::Fail,
+                      1,
+                      c.mapError,
+                      false,
+                      0,
+                      -1,
+                      FileCall::Read};
+        AllRecords all;
+        std::string failure;
+        try {
+            TakeAllRecords(all);
+        } catch (const ProgramFailure& thrown) {
+            failure = thrown.what();
+        }
+        FileFaults = FileFaultPlan{};
+        EXPECT_EQ(failure, c.failure);
+        if (failure.empty()) {
+            EXPECT_EQ(all.mapped.bytes != nullptr, c.mapped);
+            ASSERT_EQ(all.count, 3);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(all.bytes), records.size()),
+                      records);
+        }
+        CloseDataFile();
+    }
 }
 
 TEST_F(DataFile, AFailureNamesTheErrorAndTheFile) {

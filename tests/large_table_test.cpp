@@ -1,4 +1,4 @@
-// The working tables of the club list and the purge: memory of their own for large sizes, the
+// The working tables of the club list: memory of their own for large sizes, the
 // heap for small ones, and what is written is read back through growth, copies and release.
 #include "platform/large_table.h"
 

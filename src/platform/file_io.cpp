@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -133,6 +134,38 @@ int TryPreadAll(int fd, void* bytes, std::size_t length, off_t offset) {
         done += static_cast<std::size_t>(n);
     }
     return 0;
+}
+
+int TryMapForReading(int fd, std::size_t length, MappedFile& mapped) {
+    mapped = {};
+    if (const int planned = PlannedFault(FileCall::Read))
+        return planned;
+    if (length == 0)
+        return 0;
+    void* base = mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
+    if (base == MAP_FAILED)
+        return errno;
+    int error = 0;
+    while (madvise(base, length, MADV_POPULATE_READ) != 0) {
+        if (errno == EINTR)
+            continue;
+        // EINVAL: the kernel does not know the advice. EFAULT: a page could not be read in,
+        // which a read of the same bytes reports as EIO.
+        error = errno == EINVAL ? ENOTSUP : errno == EFAULT ? EIO : errno;
+        break;
+    }
+    if (error != 0) {
+        munmap(base, length);
+        return error;
+    }
+    mapped = {static_cast<const std::uint8_t*>(base), length};
+    return 0;
+}
+
+void Unmap(MappedFile& mapped) noexcept {
+    if (mapped.bytes != nullptr)
+        munmap(const_cast<std::uint8_t*>(mapped.bytes), mapped.length);
+    mapped = {};
 }
 
 int TryOpen(const char* name, int flags, mode_t mode, int& fd) {

@@ -102,6 +102,22 @@ int TryReadLink(const char* name, char* target, std::size_t size, std::size_t& l
 // closes it; the errno of the flush or, failing that, of the close.
 int TrySyncDirectory(const char* directory);
 
+// The first `length` bytes of a file, mapped for reading: the page cache's own pages, so a
+// job that takes a large file's records in an order of its own neither copies the file nor
+// needs memory as large as it. The pages are read in by the call itself, so a disk's read
+// error is this call's errno (counted as a read) rather than a signal at the first touch.
+// ENOTSUP where the system cannot read a mapping in ahead (Linux before 5.14): the caller
+// reads the bytes instead. The file must not shrink while it is mapped: another program
+// cutting it short would end this one (SIGBUS); the golfer file is held under the folder's
+// lock while Fairlow runs.
+struct MappedFile {
+    const std::uint8_t* bytes = nullptr;
+    std::size_t length = 0;
+};
+int TryMapForReading(int fd, std::size_t length, MappedFile& mapped);
+// Lets a mapping go; an empty one is left alone.
+void Unmap(MappedFile& mapped) noexcept;
+
 // The FNV-1a checksum by which a small record of the program's own (the journal, the purge's
 // intent) proves that it was written whole.
 std::uint64_t ContentChecksum(const void* bytes, std::size_t length);

@@ -4,7 +4,7 @@
 
 namespace {
 
-// Below two huge pages the heap does as well.
+// Below a few megabytes the heap does as well.
 constexpr std::size_t LargeTableBytes = std::size_t{4} << 20;
 
 }  // namespace
@@ -15,8 +15,6 @@ void* AllocateLargeTable(std::size_t bytes) {
     void* table = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (table == MAP_FAILED)
         throw std::bad_alloc();
-    // Only advice: where huge pages are off the table simply has ordinary pages.
-    madvise(table, bytes, MADV_HUGEPAGE);
     return table;
 }
 

@@ -1,12 +1,13 @@
-// Working tables of tens or hundreds of megabytes: the club read whole by the purge, the club
-// list's table of printed values. Each is given memory of its own, asked for in huge pages where
-// the system has them (transparent huge pages, "madvise" or "always"), so a table of 300 MB
-// costs some 150 page faults rather than 75,000, and gives its memory back as quickly when it is
-// let go. Elements made without a value are left as they are, not zeroed: each table is written
-// whole before it is read, and zeroing a table as large as the club file would cost as much
-// as reading it.
+// Working tables of tens or hundreds of megabytes: the club list's table of printed values.
+// Each is given memory of its own, mapped for it and unmapped when it is let go, so its memory
+// goes back to the system at once rather than staying in the heap. Ordinary pages, not huge
+// ones: a huge page must be found whole, and where memory is fragmented or handed out by a
+// virtual machine on first touch, asking for them made the first touch of a 300 MB table take
+// seconds instead of a fifth of one. Elements made without a value are left as they are, not
+// zeroed: each table is written whole before it is read, and zeroing a table as large as the
+// club file would cost as much as reading it.
 //
-//   std::vector<std::uint8_t, LargeTableAllocator<std::uint8_t>> club(bytes);
+//   std::vector<ListedGolfer, LargeTableAllocator<ListedGolfer>> golfers(count);
 #pragma once
 
 #include <cstddef>

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/failure.h"
-#include "platform/large_table.h"
 #include "platform/platform.h"
 #include "reports/purge_files.h"
 #include "store/daily_copy.h"
@@ -56,17 +55,16 @@ void ShowKept(long kept) {
     EndLine(ScreenOut);
 }
 
-// The club read whole: as large as the file.
-using ClubBytes = std::vector<std::uint8_t, LargeTableAllocator<std::uint8_t>>;
-
 // Golfers ahead of the one examined whose records are fetched into the cache in advance: key
 // order jumps about the file.
 constexpr long PrefetchDistance = 8;
 
-const std::uint8_t* RecordOf(const ClubBytes& club, const IndexEntry& entry) {
-    if (entry.recordNumber < 1 || entry.recordNumber > DataFileRecordCount())
+constexpr std::size_t MarkOffset = static_cast<std::size_t>(PlaceOf(RecordField::Mark).offset);
+
+const std::uint8_t* RecordOf(const AllRecords& club, const IndexEntry& entry) {
+    if (entry.recordNumber < 1 || entry.recordNumber > club.count)
         throw ProgramFailure("Bad record number: Scores.Ran");
-    return club.data() + static_cast<std::size_t>(entry.recordNumber - 1) * RecordLength;
+    return club.bytes + static_cast<std::size_t>(entry.recordNumber - 1) * RecordLength;
 }
 
 // What the new file holds, told by the filtering so the index need not read it back: which
@@ -79,11 +77,11 @@ struct KeptGolfers {
 
 // Asks for the record of an index entry ahead of time; an entry out of range is left for its own
 // turn to report.
-void PrefetchRecord(const ClubBytes& club, const IndexEntry& entry) {
-    if (entry.recordNumber < 1 || entry.recordNumber > DataFileRecordCount())
+void PrefetchRecord(const AllRecords& club, const IndexEntry& entry) {
+    if (entry.recordNumber < 1 || entry.recordNumber > club.count)
         return;
     const std::uint8_t* record =
-        club.data() + static_cast<std::size_t>(entry.recordNumber - 1) * RecordLength;
+        club.bytes + static_cast<std::size_t>(entry.recordNumber - 1) * RecordLength;
     for (long at = 0; at < RecordLength; at += 64)
         __builtin_prefetch(record + at);
     __builtin_prefetch(record + RecordLength - 1);
@@ -91,7 +89,7 @@ void PrefetchRecord(const ClubBytes& club, const IndexEntry& entry) {
 
 // Every index position is examined once and takes its own record, so a golfer whose key
 // stands twice in the file is neither dropped nor written in another's place. The club is
-// read whole in one go: the golfers are taken in key order, which is not the file's order.
+// held whole (store/data_file.h): the golfers are taken in key order, which is not the file's.
 // The old file's proof for the intent record is taken from the same read.
 void FilterGolfers(GolferRecord& record, FilterFile& kept, DeletedLog& log,
                    KeptGolfers& keptGolfers, FileProof& oldFile) {
@@ -101,12 +99,13 @@ void FilterGolfers(GolferRecord& record, FilterFile& kept, DeletedLog& log,
     EndLine(ScreenOut);
     PresentScreen();
     const long count = RecordCount;
-    ClubBytes club(static_cast<std::size_t>(DataFileRecordCount()) * RecordLength);
-    ReadRecordBytes(1, DataFileRecordCount(), club.data());
+    AllRecords club;
+    TakeAllRecords(club);
     keptGolfers.positions.assign(static_cast<std::size_t>(count) + 1, false);
     const std::uint8_t* lastKept = nullptr;
+    const std::uint8_t* lastExamined = nullptr;
     RunningChecksum oldBytes;
-    AddToChecksum(oldBytes, club.data(), club.size());
+    AddToChecksum(oldBytes, club.bytes, static_cast<std::size_t>(club.count) * RecordLength);
     const std::vector<std::uint8_t>& tail = DataFileTrailingBytes();
     AddToChecksum(oldBytes, tail.data(), tail.size());
     oldFile = ProofOf(oldBytes);
@@ -116,9 +115,9 @@ void FilterGolfers(GolferRecord& record, FilterFile& kept, DeletedLog& log,
         const std::uint8_t* bytes = RecordOf(club, KeyIndex[static_cast<std::size_t>(i)]);
         if (i + PrefetchDistance <= count)
             PrefetchRecord(club, KeyIndex[static_cast<std::size_t>(i + PrefetchDistance)]);
-        // The identity fields tell a kept golfer, whose bytes go over as they stand.
-        DecodeRecordHead(bytes, record);
-        if (record.Mark[0] != '*') {
+        // The mark tells a kept golfer, whose bytes go over as they stand.
+        lastExamined = bytes;
+        if (bytes[MarkOffset] != '*') {
             PutFilterRecord(kept, bytes);
             keptGolfers.positions[static_cast<std::size_t>(i)] = true;
             lastKept = bytes;
@@ -137,6 +136,10 @@ void FilterGolfers(GolferRecord& record, FilterFile& kept, DeletedLog& log,
             PresentScreen();
         }
     }
+    // The record ends as if each golfer's identity fields had been decoded in turn: those of the
+    // last one examined, over the rounds of the last one dropped.
+    if (lastExamined != nullptr)
+        DecodeRecordHead(lastExamined, record);
     if (lastKept != nullptr)
         std::copy(lastKept, lastKept + RecordLength, keptGolfers.last.begin());
     if (count > 0)

@@ -490,6 +490,24 @@ void ReadRecordBytes(long first, long count, std::uint8_t* bytes) {
     recordsRead += count;
 }
 
+void TakeAllRecords(AllRecords& records) {
+    Unmap(records.mapped);
+    records.copy.clear();
+    records.count = wholeRecords;
+    const std::size_t length = static_cast<std::size_t>(wholeRecords) * RecordLength;
+    const int error = TryMapForReading(dataFd, length, records.mapped);
+    if (error == ENOTSUP) {
+        records.copy.resize(length);
+        ReadRecordBytes(1, wholeRecords, records.copy.data());
+        records.bytes = records.copy.data();
+        return;
+    }
+    if (error != 0)
+        FailWithErrno(error, DataFileName);
+    records.bytes = records.mapped.bytes;
+    recordsRead += wholeRecords;
+}
+
 const std::vector<std::uint8_t>& DataFileTrailingBytes() {
     return trailingBytes;
 }

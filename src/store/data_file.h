@@ -37,6 +37,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_io.h"
+#include "platform/large_table.h"
 #include "store/file_names.h"
 #include "store/golfer_record.h"
 
@@ -68,6 +70,25 @@ void WriteRecord(long n, const GolferRecord& record);
 void ReadRecordBytes(long first, long count, std::vector<std::uint8_t>& bytes);
 // The same into memory of the caller's with room for count records.
 void ReadRecordBytes(long first, long count, std::uint8_t* bytes);
+// Every whole record of the open file at once, for a job that takes them in an order of its own
+// (the purge, in key order): record n at bytes + (n - 1) * RecordLength. The file's own pages
+// are mapped where the system can read them in ahead, so nothing is copied and no memory as
+// large as the file is taken; elsewhere the records are read into memory of their own. Only
+// reading: the file must not be written while they are held.
+struct AllRecords {
+    const std::uint8_t* bytes = nullptr;
+    long count = 0;
+    MappedFile mapped;                                                  // the file's own pages
+    std::vector<std::uint8_t, LargeTableAllocator<std::uint8_t>> copy;  // or the bytes read
+
+    AllRecords() = default;
+    AllRecords(const AllRecords&) = delete;
+    AllRecords& operator=(const AllRecords&) = delete;
+    ~AllRecords() { Unmap(mapped); }
+};
+// Counted as records read, as ReadRecordBytes counts them; a failure ends the program naming
+// "Scores.Ran".
+void TakeAllRecords(AllRecords& records);
 // The bytes of a partial record at the end of the open file (none when its length is whole).
 const std::vector<std::uint8_t>& DataFileTrailingBytes();
 // The welcome screen's line for a partial record at the end of the open file, naming the key

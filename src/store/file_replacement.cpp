@@ -25,10 +25,14 @@ constexpr std::size_t ProofPieceBytes = 1 << 20;
 // The last line of the log is looked for this far back from its end.
 constexpr std::size_t MostLastLineBytes = 4096;
 
-// ---- The checksum: FNV-1a over 64-bit words, the last word padded and the length mixed in.
-// A word at a time keeps a club of a million golfers to a fraction of a second.
+// ---- The word mix of the intent records of earlier versions ("FLPURGE2"), kept to settle a
+// change one of them left: FNV-1a over 64-bit words, the last word padded and the length mixed
+// in. Each word waits on the one before, which held a million golfers' purge to the speed of one
+// multiplication per 8 bytes; XXH3 (file_replacement.h) takes every record written now.
 
 constexpr std::uint64_t ChecksumPrime = 1099511628211ULL;
+
+constexpr std::uint64_t WordMixStart = 14695981039346656037ULL;
 
 void MixWord(std::uint64_t& hash, std::uint64_t word) {
     hash ^= word;
@@ -46,12 +50,13 @@ void TakeByte(RunningChecksum& sum, std::uint8_t byte) {
 }
 
 // ---- The intent record, in the machine's own byte order (it never leaves this machine):
-//   0 magic "FLPURGE2"
+//   0 magic "FLPURGE3" (its proofs XXH3), or "FLPURGE2" (the word mix) from an earlier version
 //   8 old file length       16 old file checksum     24 new file length     32 new checksum
 //   40 log touched (0/1)    48 log length before     56 last old line length
 //   64 its checksum         72 log length after      80 checksum of the new lines
 //   88 FNV-1a checksum of bytes 0 to 87
-constexpr char IntentMagic[8] = {'F', 'L', 'P', 'U', 'R', 'G', 'E', '2'};
+constexpr char IntentMagic[8] = {'F', 'L', 'P', 'U', 'R', 'G', 'E', '3'};
+constexpr char WordMixIntentMagic[8] = {'F', 'L', 'P', 'U', 'R', 'G', 'E', '2'};
 constexpr std::size_t IntentBody = 88;
 using IntentBytes = std::array<std::uint8_t, IntentBody + 8>;
 
@@ -86,9 +91,13 @@ IntentBytes EncodeIntent(const ReplacementIntent& intent) {
 
 // False for a record torn by a crash while it was written, or no record of this kind at all.
 bool DecodeIntent(const IntentBytes& bytes, ReplacementIntent& intent) {
-    if (std::memcmp(bytes.data(), IntentMagic, sizeof IntentMagic) != 0 ||
+    const bool xxh3 = std::memcmp(bytes.data(), IntentMagic, sizeof IntentMagic) == 0;
+    const bool wordMix =
+        std::memcmp(bytes.data(), WordMixIntentMagic, sizeof WordMixIntentMagic) == 0;
+    if ((!xxh3 && !wordMix) ||
         Take<std::uint64_t>(bytes, IntentBody) != ContentChecksum(bytes.data(), IntentBody))
         return false;
+    intent.checksums = xxh3 ? ChecksumKind::Xxh3 : ChecksumKind::WordMix;
     intent.oldFile = {Take<std::int64_t>(bytes, 8), Take<std::uint64_t>(bytes, 16)};
     intent.newFile = {Take<std::int64_t>(bytes, 24), Take<std::uint64_t>(bytes, 32)};
     intent.logTouched = Take<std::int64_t>(bytes, 40) != 0;
@@ -131,8 +140,9 @@ struct LogState {
 };
 
 // The checksum of the log's bytes from `from` to `to`, read in pieces; false when it is shorter.
-bool ChecksumOfRange(int fd, std::int64_t from, std::int64_t to, FileProof& proof) {
-    RunningChecksum sum;
+bool ChecksumOfRange(int fd, std::int64_t from, std::int64_t to, ChecksumKind kind,
+                     FileProof& proof) {
+    RunningChecksum sum(kind);
     std::vector<std::uint8_t> piece(std::min<std::size_t>(
         ProofPieceBytes, static_cast<std::size_t>(std::max<std::int64_t>(to - from, 0))));
     for (std::int64_t at = from; at < to;) {
@@ -163,12 +173,13 @@ LogState JudgeLog(const ReplacementPaths& paths, const ReplacementIntent& intent
             if (state.length >= intent.logLengthBefore) {
                 FileProof line;
                 ChecksumOfRange(fd, intent.logLengthBefore - intent.lastOldLine.length,
-                                intent.logLengthBefore, line);
+                                intent.logLengthBefore, intent.checksums, line);
                 state.oldEndProven = SameProof(line, intent.lastOldLine);
             }
             if (state.oldEndProven && state.length == intent.logLengthAfter) {
                 FileProof lines;
-                ChecksumOfRange(fd, intent.logLengthBefore, intent.logLengthAfter, lines);
+                ChecksumOfRange(fd, intent.logLengthBefore, intent.logLengthAfter, intent.checksums,
+                                lines);
                 state.asAfter = lines.checksum == intent.newLinesChecksum;
             }
         } catch (const ProgramFailure&) {
@@ -181,9 +192,9 @@ LogState JudgeLog(const ReplacementPaths& paths, const ReplacementIntent& intent
     return state;
 }
 
-FileProof ProofOrFail(const std::string& path, const char* name) {
+FileProof ProofOrFail(const std::string& path, const char* name, ChecksumKind kind) {
     FileProof proof;
-    if (const int error = ProveFile(path, proof))
+    if (const int error = ProveFile(path, proof, kind))
         FailWithErrno(error, name);
     return proof;
 }
@@ -227,7 +238,7 @@ ReplacementFinding JudgeByIntent(const ReplacementPaths& paths, ReplacementFindi
     }
     const LogState log = JudgeLog(paths, intent);
     if (dataThere) {
-        const FileProof data = ProofOrFail(paths.dataFile, DataFileName);
+        const FileProof data = ProofOrFail(paths.dataFile, DataFileName, intent.checksums);
         if (SameProof(data, intent.newFile) && log.asAfter) {
             finding.verdict = ReplacementVerdict::Complete;
         } else if (SameProof(data, intent.oldFile) && log.upToAfter) {
@@ -244,13 +255,15 @@ ReplacementFinding JudgeByIntent(const ReplacementPaths& paths, ReplacementFindi
         return finding;
     }
     if (finding.backupFileLeft && log.upToAfter &&
-        SameProof(ProofOrFail(paths.backupFile, BackupFileName), intent.oldFile)) {
+        SameProof(ProofOrFail(paths.backupFile, BackupFileName, intent.checksums),
+                  intent.oldFile)) {
         finding.verdict = ReplacementVerdict::Undo;
         finding.adoptFrom = paths.backupFile;
         return finding;
     }
     if (finding.filterFileLeft && log.asAfter &&
-        SameProof(ProofOrFail(paths.filterFile, FilterFileName), intent.newFile)) {
+        SameProof(ProofOrFail(paths.filterFile, FilterFileName, intent.checksums),
+                  intent.newFile)) {
         finding.verdict = ReplacementVerdict::Complete;
         finding.adoptFrom = paths.filterFile;
         return finding;
@@ -299,9 +312,16 @@ bool SameProof(const FileProof& a, const FileProof& b) {
     return a.length == b.length && a.checksum == b.checksum;
 }
 
-void AddToChecksum(RunningChecksum& sum, const void* bytes, std::size_t length) {
-    const auto* from = static_cast<const std::uint8_t*>(bytes);
-    sum.length += static_cast<std::int64_t>(length);
+RunningChecksum::RunningChecksum(ChecksumKind how) : kind(how), state{} {
+    if (kind == ChecksumKind::Xxh3)
+        XXH3_64bits_reset(&state);
+    else
+        hash = WordMixStart;
+}
+
+namespace {
+
+void AddToWordMix(RunningChecksum& sum, const std::uint8_t* from, std::size_t length) {
     while (length > 0 && sum.carried != 0) {
         TakeByte(sum, *from++);
         --length;
@@ -317,21 +337,39 @@ void AddToChecksum(RunningChecksum& sum, const void* bytes, std::size_t length) 
     }
 }
 
-FileProof ProofOf(const RunningChecksum& sum) {
+std::uint64_t WordMixOf(const RunningChecksum& sum) {
     std::uint64_t hash = sum.hash;
     if (sum.carried != 0)
         MixWord(hash, sum.carry ^ (static_cast<std::uint64_t>(sum.carried) << 56));
     MixWord(hash, static_cast<std::uint64_t>(sum.length));
-    return {sum.length, hash};
+    return hash;
 }
 
-FileProof ProofOfBytes(const void* bytes, std::size_t length) {
-    RunningChecksum sum;
+}  // namespace
+
+void AddToChecksum(RunningChecksum& sum, const void* bytes, std::size_t length) {
+    sum.length += static_cast<std::int64_t>(length);
+    if (sum.kind == ChecksumKind::Xxh3) {
+        if (length > 0)
+            XXH3_64bits_update(&sum.state, bytes, length);
+        return;
+    }
+    AddToWordMix(sum, static_cast<const std::uint8_t*>(bytes), length);
+}
+
+FileProof ProofOf(const RunningChecksum& sum) {
+    const std::uint64_t checksum =
+        sum.kind == ChecksumKind::Xxh3 ? XXH3_64bits_digest(&sum.state) : WordMixOf(sum);
+    return {sum.length, checksum};
+}
+
+FileProof ProofOfBytes(const void* bytes, std::size_t length, ChecksumKind kind) {
+    RunningChecksum sum(kind);
     AddToChecksum(sum, bytes, length);
     return ProofOf(sum);
 }
 
-int ProveFile(const std::string& path, FileProof& proof) {
+int ProveFile(const std::string& path, FileProof& proof, ChecksumKind kind) {
     proof = {};
     int fd = -1;
     // Without blocking: a pipe or a device under the name proves nothing and is not waited for.
@@ -343,7 +381,7 @@ int ProveFile(const std::string& path, FileProof& proof) {
         TryClose(fd);
         return 0;
     }
-    RunningChecksum sum;
+    RunningChecksum sum(kind);
     if (error == 0) {
         std::vector<std::uint8_t> piece(
             std::min<std::size_t>(ProofPieceBytes, static_cast<std::size_t>(info.st_size)));

@@ -24,13 +24,20 @@
 // and "Scores.Bak" beside a "Scores.Ran" are removed (and the secretary told); without a
 // "Scores.Ran" they are never taken as the club, since nothing proves them whole.
 //
-// The checksum is read in one pass over each file, only when an intent record is found.
+// The checksum is read in one pass over each file, only when an intent record is found. It is
+// XXH3 (64 bits, libxxhash), which takes a file of a million golfers in a few hundredths of a
+// second; intent records written before it came in ("FLPURGE2") carry a slower word mix of the
+// program's own, which is still read, so a change cut short by a crash is settled whichever
+// version wrote it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#define XXH_STATIC_LINKING_ONLY  // the running state as a plain member, not on the heap
+#include <xxhash.h>
 
 // A file's length and checksum; length -1 for a file that is not there.
 struct FileProof {
@@ -40,18 +47,28 @@ struct FileProof {
 // The same length and checksum: the same bytes, as far as the checksum can tell.
 bool SameProof(const FileProof& a, const FileProof& b);
 
+// How a checksum is taken: XXH3 in every record written now; the word mix only to read an
+// intent record of an earlier version.
+enum class ChecksumKind { Xxh3, WordMix };
+
 // A checksum taken over bytes that come in pieces (a file written block by block).
 struct RunningChecksum {
-    std::uint64_t hash = 14695981039346656037ULL;
-    std::uint64_t carry = 0;  // bytes of a word not yet whole
-    unsigned carried = 0;     // how many
+    RunningChecksum() : RunningChecksum(ChecksumKind::Xxh3) {}
+    explicit RunningChecksum(ChecksumKind how);
+
+    ChecksumKind kind;
+    XXH3_state_t state;       // Xxh3
+    std::uint64_t hash = 0;   // WordMix: the words so far
+    std::uint64_t carry = 0;  // WordMix: bytes of a word not yet whole
+    unsigned carried = 0;     // WordMix: how many
     std::int64_t length = 0;  // bytes taken so far
 };
 void AddToChecksum(RunningChecksum& sum, const void* bytes, std::size_t length);
 FileProof ProofOf(const RunningChecksum& sum);
-FileProof ProofOfBytes(const void* bytes, std::size_t length);
+FileProof ProofOfBytes(const void* bytes, std::size_t length,
+                       ChecksumKind kind = ChecksumKind::Xxh3);
 // Reads the file once: 0 (proof.length -1 when it is not there) or the errno of the failure.
-int ProveFile(const std::string& path, FileProof& proof);
+int ProveFile(const std::string& path, FileProof& proof, ChecksumKind kind = ChecksumKind::Xxh3);
 
 // Where the files of a replacement are: the golfer file (followed through a symbolic link) and
 // the working files beside it; the log in the data directory itself.
@@ -69,6 +86,7 @@ ReplacementPaths ReplacementPathsIn(const std::string& folder);
 
 // What the intent record holds.
 struct ReplacementIntent {
+    ChecksumKind checksums = ChecksumKind::Xxh3;  // how its proofs were taken
     FileProof oldFile;
     FileProof newFile;
     bool logTouched = false;  // false: the log is not part of this change
