@@ -7,7 +7,11 @@
 //   - the purge of every tenth golfer (Enter at the confirmation, then a key after "Press any key
 //     to continue...", to the menu), with the day's safety copy already made: the golfer file
 //     copied, flushed to disk, renamed over "Scores.Ran" and the directory flushed; that copy
-//     is the club the purge then works on.
+//     is the club the purge then works on. The day's copy of the same club is made before the
+//     floor, not between the floor and the purge: on a machine that hands freed memory back to
+//     its host (a virtual machine with free page reporting), pages freed a moment ago are
+//     cheap and fresh ones dear, and a 301 MB copy made in between took the cheap pages the
+//     floor had just freed, so that the purge alone paid for fresh ones.
 // The counters give the floor's median, the ratio of the medians and the program's own peak
 // resident memory (VmHWM, start-up index included); the label names the file system.
 // Apart: Esc typed while a 1,000,000-golfer list prints. esc_to_menu_ms is the time from the
@@ -147,11 +151,21 @@ void BM_LiveClubList(benchmark::State& state) {
     program.Finish(5);
 }
 
-// The club laid out afresh through the floor's steps, no log, and the day's safety copy
-// already there; false when a step failed.
+// The club laid out afresh through the floor's steps, no log; false when a step failed.
 bool LayOutClubThroughTheFloor(long golfers) {
     fs::remove(DeletedLogName);
     return CopyFlushRenameFloor(ClubMasters::Get().File(golfers).c_str(), DataFileName);
+}
+
+// Today's safety copy of the club the floor lays out next, where the program looks for it, made
+// whole and flushed as the program makes it; false when a step failed.
+bool PlaceTodaysCopy(long golfers) {
+    fs::remove_all(BackupFolderName);
+    std::error_code error;
+    fs::create_directory(BackupFolderName, error);
+    const std::string copy =
+        std::string(BackupFolderName) + "/Scores-" + DayName(ReadClock()) + ".Ran";
+    return !error && CopyInBlocks(ClubMasters::Get().File(golfers).c_str(), copy.c_str(), true);
 }
 
 void BM_LivePurge(benchmark::State& state) {
@@ -162,17 +176,16 @@ void BM_LivePurge(benchmark::State& state) {
     std::vector<double> floorSeconds;
     double peakBytes = 0;
     for (auto _ : state) {
+        if (!PlaceTodaysCopy(golfers)) {
+            state.SkipWithError("the day's safety copy failed");
+            break;
+        }
         auto start = Clock::now();
         if (!LayOutClubThroughTheFloor(golfers)) {
             state.SkipWithError("the floor's copy failed");
             break;
         }
         floorSeconds.push_back(SecondsSince(start));
-        fs::remove_all(BackupFolderName);
-        if (!MakeDailyCopy(ReadClock()).empty()) {
-            state.SkipWithError("the day's safety copy failed");
-            break;
-        }
         PtyProgram program;
         if (!StartAtMainMenu(program) ||
             !TypeAndWaitFor(program, "6", "F I L T E R   R E C O R D S")) {
