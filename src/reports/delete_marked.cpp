@@ -1,7 +1,18 @@
 #include "reports/delete_marked.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdint>
+#include <exception>
+#include <functional>
+#include <semaphore>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/failure.h"
@@ -87,10 +98,130 @@ void PrefetchRecord(const AllRecords& club, const IndexEntry& entry) {
     __builtin_prefetch(record + RecordLength - 1);
 }
 
+// ---- The golfers taken in key order, a chunk of index positions at a time ----
+//
+// Taking a golfer from where its record lies is mostly a wait on memory (key order jumps about
+// the file), and writing a chunk of kept records mostly a wait on the kernel. So a second thread
+// takes the golfers of each chunk while this one writes the chunk before, and a third proves the
+// old file meanwhile. The helpers only read the club and the index and fill chunks of their own;
+// every file call, the screen and the program's state stay with this thread, which takes the
+// chunks in order. Where no thread can be started, the same steps run one after the other here.
+
+constexpr long PositionsPerChunk = GolfersPerScreenUpdate;
+constexpr int ChunksInFlight = 4;
+
+// What one chunk of index positions gives.
+struct FilterChunk {
+    long first = 0;  // its index positions, first..last
+    long last = 0;
+    std::vector<std::uint8_t> keptRecords;  // the kept golfers' records, in index order
+    std::string logLines;                   // the dropped golfers' lines, in index order
+    long dropped = 0;
+    const std::uint8_t* lastKept = nullptr;     // the record of the last kept, or null
+    const std::uint8_t* lastDropped = nullptr;  // the record of the last dropped, or null
+    std::exception_ptr failure;                 // a record the index names that is not there
+};
+
+// The golfers of the chunk's positions: a kept golfer's bytes go over as they stand, a dropped
+// golfer's line is made with the digits memo of `lines`; the positions kept are set in `kept`.
+void TakeChunk(const AllRecords& club, FilterChunk& chunk, DeletedLog& lines,
+               std::vector<bool>& kept) {
+    chunk.keptRecords.clear();
+    chunk.logLines.clear();
+    chunk.dropped = 0;
+    chunk.lastKept = chunk.lastDropped = nullptr;
+    chunk.failure = nullptr;
+    try {
+        for (long i = chunk.first; i <= chunk.last; ++i) {
+            const std::uint8_t* bytes = RecordOf(club, KeyIndex[static_cast<std::size_t>(i)]);
+            if (i + PrefetchDistance <= chunk.last)
+                PrefetchRecord(club, KeyIndex[static_cast<std::size_t>(i + PrefetchDistance)]);
+            // The mark tells a kept golfer, whose bytes go over as they stand.
+            if (bytes[MarkOffset] != '*') {
+                chunk.keptRecords.insert(chunk.keptRecords.end(), bytes, bytes + RecordLength);
+                kept[static_cast<std::size_t>(i)] = true;
+                chunk.lastKept = bytes;
+            } else {
+                AddDeletedLine(lines, DecodeRecord(bytes));
+                chunk.lastDropped = bytes;
+                ++chunk.dropped;
+            }
+        }
+    } catch (...) {
+        chunk.failure = std::current_exception();
+    }
+    chunk.logLines.swap(lines.pending);
+}
+
+// The chunks handed between the thread that takes the golfers and this one: `filled` counts
+// chunks ready to be written, `free` chunks ready to be taken again.
+struct ChunkRing {
+    std::array<FilterChunk, ChunksInFlight> chunks;
+    std::counting_semaphore<> filled{0};
+    std::counting_semaphore<> free{ChunksInFlight};
+    std::atomic<bool> stop{false};
+};
+
+struct FilterWork {
+    const AllRecords* club = nullptr;
+    long count = 0;
+    long chunkCount = 0;
+    std::vector<bool>* kept = nullptr;
+    DeletedLog lines;  // the taking thread's: only its pending text and digits memo are used
+    ChunkRing ring;
+};
+
+FilterChunk& ChunkNumber(FilterWork& work, long k) {
+    FilterChunk& chunk = work.ring.chunks[static_cast<std::size_t>(k % ChunksInFlight)];
+    chunk.first = k * PositionsPerChunk + 1;
+    chunk.last = std::min(work.count, (k + 1) * PositionsPerChunk);
+    return chunk;
+}
+
+void TakeChunks(FilterWork& work) {
+    // Signals are left to the thread that runs the program.
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    for (long k = 0; k < work.chunkCount; ++k) {
+        work.ring.free.acquire();
+        if (work.ring.stop)
+            return;
+        FilterChunk& chunk = ChunkNumber(work, k);
+        TakeChunk(*work.club, chunk, work.lines, *work.kept);
+        work.ring.filled.release();
+        if (chunk.failure)
+            return;
+    }
+}
+
+void ProveOldFile(const AllRecords& club, FileProof& proof) {
+    RunningChecksum oldBytes;
+    AddToChecksum(oldBytes, club.bytes, static_cast<std::size_t>(club.count) * RecordLength);
+    const std::vector<std::uint8_t>& tail = DataFileTrailingBytes();
+    AddToChecksum(oldBytes, tail.data(), tail.size());
+    proof = ProofOf(oldBytes);
+}
+
+// The helper threads, stopped and waited for however this thread leaves the filtering: they
+// read the club's mapping, which goes with the filtering.
+struct FilterHelpers {
+    FilterWork& work;
+    std::thread taker;
+    std::thread prover;
+    ~FilterHelpers() {
+        work.ring.stop = true;
+        work.ring.free.release(ChunksInFlight);
+        if (taker.joinable())
+            taker.join();
+        if (prover.joinable())
+            prover.join();
+    }
+};
+
 // Every index position is examined once and takes its own record, so a golfer whose key
 // stands twice in the file is neither dropped nor written in another's place. The club is
 // held whole (store/data_file.h): the golfers are taken in key order, which is not the file's.
-// The old file's proof for the intent record is taken from the same read.
 void FilterGolfers(GolferRecord& record, FilterFile& kept, DeletedLog& log,
                    KeptGolfers& keptGolfers, FileProof& oldFile) {
     MoveCursor(8, 20);
@@ -98,52 +229,71 @@ void FilterGolfers(GolferRecord& record, FilterFile& kept, DeletedLog& log,
     WriteText(ScreenOut, DeletedLogName);
     EndLine(ScreenOut);
     PresentScreen();
-    const long count = RecordCount;
     AllRecords club;
     TakeAllRecords(club);
-    keptGolfers.positions.assign(static_cast<std::size_t>(count) + 1, false);
-    const std::uint8_t* lastKept = nullptr;
-    const std::uint8_t* lastExamined = nullptr;
-    RunningChecksum oldBytes;
-    AddToChecksum(oldBytes, club.bytes, static_cast<std::size_t>(club.count) * RecordLength);
-    const std::vector<std::uint8_t>& tail = DataFileTrailingBytes();
-    AddToChecksum(oldBytes, tail.data(), tail.size());
-    oldFile = ProofOf(oldBytes);
-    long dropped = 0;
-    for (long i = 1; i <= count; ++i) {
-        IndexPos = i;
-        const std::uint8_t* bytes = RecordOf(club, KeyIndex[static_cast<std::size_t>(i)]);
-        if (i + PrefetchDistance <= count)
-            PrefetchRecord(club, KeyIndex[static_cast<std::size_t>(i + PrefetchDistance)]);
-        // The mark tells a kept golfer, whose bytes go over as they stand.
-        lastExamined = bytes;
-        if (bytes[MarkOffset] != '*') {
-            PutFilterRecord(kept, bytes);
-            keptGolfers.positions[static_cast<std::size_t>(i)] = true;
-            lastKept = bytes;
-        } else {
-            record = DecodeRecord(bytes);
-            LoadWorkFields(record);
-            AddDeletedLine(log, record);
-            ++dropped;
+    FilterWork work;
+    work.club = &club;
+    work.count = RecordCount;
+    work.chunkCount = (work.count + PositionsPerChunk - 1) / PositionsPerChunk;
+    work.kept = &keptGolfers.positions;
+    keptGolfers.positions.assign(static_cast<std::size_t>(work.count) + 1, false);
+    bool alone = false;  // no helper thread could be started
+    {
+        FilterHelpers helpers{work, {}, {}};
+        try {
+            helpers.prover = std::thread(ProveOldFile, std::cref(club), std::ref(oldFile));
+            helpers.taker = std::thread(TakeChunks, std::ref(work));
+        } catch (const std::system_error&) {
+            alone = true;
         }
-        // The progress rows are seen only when the screen goes out, so they are drawn then
-        // (and for the last position) rather than once for every golfer.
-        if (i % GolfersPerScreenUpdate == 0 || i == count) {
-            ShowChecking(i);
+        if (alone && helpers.prover.joinable()) {
+            helpers.prover.join();
+        } else if (alone) {
+            ProveOldFile(club, oldFile);
+        }
+        const std::uint8_t* lastKept = nullptr;
+        const std::uint8_t* lastDropped = nullptr;
+        long dropped = 0;
+        for (long k = 0; k < work.chunkCount; ++k) {
+            if (alone) {
+                TakeChunk(club, ChunkNumber(work, k), work.lines, keptGolfers.positions);
+            } else {
+                work.ring.filled.acquire();
+            }
+            FilterChunk& chunk = work.ring.chunks[static_cast<std::size_t>(k % ChunksInFlight)];
+            if (chunk.failure)
+                std::rethrow_exception(chunk.failure);
+            PutFilterRecords(kept, chunk.keptRecords);
+            log.pending += chunk.logLines;
+            dropped += chunk.dropped;
+            lastKept = chunk.lastKept != nullptr ? chunk.lastKept : lastKept;
+            lastDropped = chunk.lastDropped != nullptr ? chunk.lastDropped : lastDropped;
+            const long last = chunk.last;
+            if (!alone)
+                work.ring.free.release();
+            // The progress rows are seen only when the screen goes out, so they are drawn then,
+            // once a chunk, rather than once for every golfer.
+            ShowChecking(last);
             if (dropped > 0)
                 ShowDropped(dropped);
             PresentScreen();
         }
+        // The record and the working texts end as if each golfer had been decoded in turn: the
+        // identity fields of the last one examined over the rounds of the last one dropped, the
+        // texts of the last one dropped.
+        if (lastDropped != nullptr) {
+            record = DecodeRecord(lastDropped);
+            LoadWorkFields(record);
+        }
+        if (work.count > 0) {
+            IndexPos = work.count;
+            DecodeRecordHead(RecordOf(club, KeyIndex[static_cast<std::size_t>(work.count)]),
+                             record);
+            WorkKey = IndexKey(work.count);  // the key of the last entry examined
+        }
+        if (lastKept != nullptr)
+            std::copy(lastKept, lastKept + RecordLength, keptGolfers.last.begin());
     }
-    // The record ends as if each golfer's identity fields had been decoded in turn: those of the
-    // last one examined, over the rounds of the last one dropped.
-    if (lastExamined != nullptr)
-        DecodeRecordHead(lastExamined, record);
-    if (lastKept != nullptr)
-        std::copy(lastKept, lastKept + RecordLength, keptGolfers.last.begin());
-    if (count > 0)
-        WorkKey = IndexKey(count);  // the key of the last entry examined
     ShowKept(kept.records);
 }
 

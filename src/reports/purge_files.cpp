@@ -19,9 +19,6 @@ int PurgeLinkError = 0;
 
 namespace {
 
-// Kept golfers are written this many at a time: a club of 100,000 costs some 25 writes.
-constexpr std::size_t RecordsPerWrite = 4096;
-
 constexpr const char* CurrentDirectoryName = "current directory";
 
 void PassStep(PurgeStep step) {
@@ -108,19 +105,21 @@ void CreateFilterFile(const PurgePaths& paths, FilterFile& file) {
     file.fd = OpenFile(paths.filterFile.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644, FilterFileName);
     file.written = {};
     file.pending.clear();
-    file.pending.reserve(RecordsPerWrite * RecordLength);
     file.records = 0;
     PassStep(FilterFileCreated);
 }
 
-void PutFilterRecord(FilterFile& file, const std::uint8_t* record) {
-    file.pending.insert(file.pending.end(), record, record + RecordLength);
-    ++file.records;
-    if (file.pending.size() >= RecordsPerWrite * RecordLength) {
+void PutFilterRecords(FilterFile& file, const std::vector<std::uint8_t>& records) {
+    file.records += static_cast<long>(records.size() / RecordLength);
+    if (!file.pending.empty()) {
+        file.pending.insert(file.pending.end(), records.begin(), records.end());
         WriteBytes(file.fd, file.pending, FilterFileName);
         AddToChecksum(file.written, file.pending.data(), file.pending.size());
         file.pending.clear();
+        return;
     }
+    WriteBytes(file.fd, records, FilterFileName);
+    AddToChecksum(file.written, records.data(), records.size());
 }
 
 void FinishFilterFile(FilterFile& file, const std::vector<std::uint8_t>& tail) {

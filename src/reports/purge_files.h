@@ -51,10 +51,10 @@
 // The purge's files: those of the golfer file's replacement, beside the golfer file.
 using PurgePaths = ReplacementPaths;
 
-// The new golfer file while it is built; records wait in memory and go out a block at a time.
+// The new golfer file while it is built; its records go out a chunk at a time.
 struct FilterFile {
     int fd = -1;
-    std::vector<std::uint8_t> pending;  // records not yet written
+    std::vector<std::uint8_t> pending;  // bytes not yet written (a whole new file, for an import)
     long records = 0;                   // records put so far; the next record number less one
     RunningChecksum written;            // of the bytes written so far
 };
@@ -93,8 +93,9 @@ inline constexpr int PurgeCrashExitCode = 86;
 void RemovePurgeLeftOvers(const PurgePaths& paths);
 
 void CreateFilterFile(const PurgePaths& paths, FilterFile& file);
-// Puts one record as it stands in the golfer file (301 bytes).
-void PutFilterRecord(FilterFile& file, const std::uint8_t* record);
+// Puts records as they stand in the golfer file (301 bytes each), one after the other, and
+// writes them at once: the purge puts a chunk of some 4,096 golfers at a time.
+void PutFilterRecords(FilterFile& file, const std::vector<std::uint8_t>& records);
 // Writes what waits, then the tail bytes, flushes the file to disk and closes it. The tail is
 // the partial record at the end of "Scores.Ran" (store/data_file.h): no golfer and never read,
 // but the purge carries it over as every append to the golfer file does, since bytes another
