@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@
 #include "store/golfer_record.h"
 #include "store/key_index.h"
 #include "store/score_history.h"
+#include "ui/line_writer.h"
+#include "ui/printer.h"
 #include "ui/wait_key.h"
 
 namespace {
@@ -451,6 +455,76 @@ TEST(PrintList, ControlBytesInStoredFieldsPrintAsBlanks) {
     PrintFromMenu(s);
     EXPECT_EQ(s.Printed(), Heading("HILLTOP", "Mar 7 2024") +
                                GolferLine("Sm ith", "Jo E", "01 5 24", " 0 ", " 0.0") + Closing());
+}
+
+// The golfers' lines as the line writer's own calls print them, one value after another with
+// NextZone between, on a printer of its own after the list's run.
+std::string LinesCallByCall(const Session& s, const std::vector<GolferRecord>& golfers) {
+    std::filesystem::remove(s.Dir() / "PRINTER.PRN");
+    PrinterOut.printerColumn = 1;
+    for (const GolferRecord& g : golfers) {
+        WriteText(PrinterOut, TrimmedField(g.LastName));
+        NextZone(PrinterOut);
+        WriteText(PrinterOut, TrimmedField(g.FirstName));
+        NextZone(PrinterOut);
+        WriteText(PrinterOut, TrimmedField(g.StartDate));
+        NextZone(PrinterOut);
+        WriteNumber(PrinterOut, TotalScoresValue(g));
+        NextZone(PrinterOut);
+        WritePicture(PrinterOut, g.Handicap);
+        EndLine(PrinterOut);
+    }
+    ClosePrinter();
+    return s.Printed();
+}
+
+// Whatever a golfer's fields hold, the list prints the golfer's line as those calls print it:
+// names at and past the width of a zone, control bytes anywhere in the texts, blank fields,
+// round counts of every form, handicaps whose pictures fit their zone or run past it, and a key
+// name that two golfers share.
+TEST(PrintList, EveryGolferLinePrintsAsTheLineWritersCallsPrintIt) {
+    struct Case {
+        const char* key;  // the cases' keys sort in table order
+        std::string last;
+        std::string first;
+        std::string date;
+        std::string totalScores;
+        float handicap;
+    };
+    const std::vector<Case> cases = {
+        {"K01", "Smith", "John", "01/02/24", " 5 ", 14.46f},
+        {"K02", "ABCDEFGHIJKLM", "ABCDEFGHIJ", "12/31/20", " 12", 0.0f},
+        {"K03", "ABCDEFGHIJKLMN", "John", "01/01/24", "  5", 5.0f},
+        {"K04", "ABCDEFGHIJKLMNO", "", "", "100", -2.5f},
+        {"K05", "ABCDEFGHIJKLM O", "Ann", "02/02/24", " 7 ", 3.25f},
+        {"K06", "", "", "", "   ", 0.0f},
+        {"K07", "Sm\x0cith",
+         "Jo\x1b"
+         "E",
+         "01\x07"
+         "5\x0d"
+         "24",
+         "X5 ", 99.95f},
+        {"K08", "ABCDEFGHIJKLM\x7f", "ABCDEFGHI\x01", "01/01/2\x09", " 1 ", 1.05f},
+        {"K09", "Lee", "Al", "1/1/24", "-3 ", -0.04f},
+        {"K10", "Odd", "Bo", "03/03/24", "999", 1.0e20f},
+        {"K11", "Nan", "Cy", "04/04/24", "1.5", std::numeric_limits<float>::quiet_NaN()},
+        {"K12", "Twin", "Dee", "05/05/24", "2.5", -99.95f},
+        {"K12", "Twin", "Eve", "06/06/24", " 20", 54.0f},
+        {"K13", "ABCDEFGHIJKL\x01", "First", "07/07/24", " 0 ", -7.75f},
+    };
+    std::vector<GolferRecord> golfers;
+    for (const Case& c : cases) {
+        GolferRecord g = MakeGolfer(c.key, c.last, c.first, c.date);
+        SetField(g.TotalScores, c.totalScores);
+        g.Handicap = c.handicap;
+        golfers.push_back(g);
+    }
+    Session s;
+    s.WriteGolfers(golfers);
+    PrintFromMenu(s);
+    const std::string listed = s.Printed();
+    EXPECT_EQ(listed, Heading("HILLTOP", "Mar 7 2024") + LinesCallByCall(s, golfers) + Closing());
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,6 +15,7 @@
 #include "store/data_file.h"
 #include "store/key_index.h"
 #include "store/score_history.h"
+#include "text/blank_bytes.h"
 #include "text/number_text.h"
 #include "ui/line_writer.h"
 #include "ui/printer.h"
@@ -108,15 +109,19 @@ void CountGolferLine(ListPage& page) {
     page.lineCount = 0;
 }
 
-// What a golfer's line of the list shows, taken from the golfer's record; the round count is
-// kept as the three bytes of TotalScores, read when its line is printed.
-struct ListedGolfer {
-    std::array<char, 15> lastName;
-    std::array<char, 10> firstName;
-    std::array<char, 8> startDate;
-    float handicap;
-    std::uint32_t totalScores;  // TextKey of TotalScores
-};
+// What a golfer's line of the list shows: the record's bytes from StartDate to Handicap, as they
+// lie in the file. Each value is taken out of them when the golfer's line is printed.
+using ListedGolfer = ShownFields;
+
+std::string_view LastNameOf(const ListedGolfer& golfer) {
+    return ShownText<RecordField::LastName>(golfer);
+}
+std::string_view FirstNameOf(const ListedGolfer& golfer) {
+    return ShownText<RecordField::FirstName>(golfer);
+}
+std::string_view StartDateOf(const ListedGolfer& golfer) {
+    return ShownText<RecordField::StartDate>(golfer);
+}
 
 // Values worked out once for each distinct input met, in a small table of slots chosen by a hash
 // of the input: a club's round counts and handicaps repeat from golfer to golfer, and reading a
@@ -142,10 +147,17 @@ class Memo {
     std::vector<Slot> slots_ = std::vector<Slot>(std::size_t{1} << SlotBits);
 };
 
-std::uint32_t TextKey(const std::array<char, 3>& text) {
-    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[0])) << 16 |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[1])) << 8 |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[2]));
+// The Memo key of a field of at most four bytes: its bytes as they stand, one distinct key for
+// each distinct field.
+template <RecordField F>
+std::uint32_t FieldKey(const ListedGolfer& golfer) {
+    constexpr FieldPlace<RecordField> place = PlaceOf(F);
+    static_assert(place.width <= 4);
+    const std::uint8_t* bytes = golfer.bytes.data() + place.offset - ShownFields::Offset;
+    std::uint32_t key = 0;
+    for (int i = 0; i < place.width; ++i)
+        key |= static_cast<std::uint32_t>(bytes[i]) << (8 * i);
+    return key;
 }
 
 // The list's table: as large as a seventh of the club file.
@@ -162,10 +174,20 @@ struct ListPlaces {
     std::vector<std::pair<std::size_t, std::size_t>> copies;
 };
 
+// Key order and file order jump about against each other, so one of the two passes below meets
+// its table at random places: each is asked for the place LookAhead golfers on, so that the
+// fetches from memory overlap rather than wait one after another.
+constexpr long LookAhead = 16;
+
 ListPlaces PlacesInKeyOrder(long records) {
     ListPlaces places;
     places.placeOf.assign(static_cast<std::size_t>(records), -1);
     for (long pos = 1; pos <= RecordCount; ++pos) {
+        if (pos + LookAhead <= RecordCount) {
+            const long ahead = KeyIndex[static_cast<std::size_t>(pos + LookAhead)].recordNumber;
+            if (ahead >= 1 && ahead <= records)
+                __builtin_prefetch(&places.placeOf[static_cast<std::size_t>(ahead - 1)], 1);
+        }
         const long n = KeyIndex[static_cast<std::size_t>(pos)].recordNumber;
         if (n < 1 || n > records)
             throw ProgramFailure("Bad record number: Scores.Ran");
@@ -189,18 +211,22 @@ ListedGolfers ReadListedGolfers() {
     const ListPlaces places = PlacesInKeyOrder(records);
     ListedGolfers golfers(static_cast<std::size_t>(RecordCount));
     std::vector<std::uint8_t> block;
-    GolferRecord golfer;  // the fields before the rounds of the record in hand
     for (long first = 1; first <= records; first += RecordsPerRead) {
         const long count = std::min(RecordsPerRead, records - first + 1);
         ReadRecordBytes(first, count, block);
         for (long i = 0; i < count; ++i) {
-            const std::int32_t place = places.placeOf[static_cast<std::size_t>(first - 1 + i)];
+            const long n = first + i;
+            if (n + LookAhead <= records) {
+                const std::int32_t ahead =
+                    places.placeOf[static_cast<std::size_t>(n - 1 + LookAhead)];
+                if (ahead >= 0)
+                    __builtin_prefetch(&golfers[static_cast<std::size_t>(ahead)], 1);
+            }
+            const std::int32_t place = places.placeOf[static_cast<std::size_t>(n - 1)];
             if (place < 0)
                 continue;
-            DecodeRecordHead(block.data() + i * RecordLength, golfer);
-            golfers[static_cast<std::size_t>(place)] = {golfer.LastName, golfer.FirstName,
-                                                        golfer.StartDate, golfer.Handicap,
-                                                        TextKey(golfer.TotalScores)};
+            CopyShownFields(block.data() + i * RecordLength,
+                            golfers[static_cast<std::size_t>(place)]);
         }
     }
     for (const auto& [to, from] : places.copies)
@@ -208,18 +234,77 @@ ListedGolfers ReadListedGolfers() {
     return golfers;
 }
 
-// The number form of the round count of a TotalScores text given by its TextKey.
-std::string RoundCountForm(std::uint32_t totalScores) {
-    GolferRecord golfer;
-    golfer.TotalScores = {static_cast<char>(totalScores >> 16), static_cast<char>(totalScores >> 8),
-                          static_cast<char>(totalScores)};
-    return NumberForm(TotalScoresValue(golfer));
+// The round count's number form or the handicap's picture, with what laying it out in its zone
+// needs: whether it fits there, and if so its zone's bytes.
+struct ZoneValue {
+    std::string text;
+    bool fitsZone = false;
+    std::array<char, ZoneWidth> zone{};  // the text, then blanks to the next zone
+};
+
+ZoneValue InZone(std::string text) {
+    ZoneValue value{std::move(text)};
+    value.fitsZone = FitsItsZone(value.text);
+    if (value.fitsZone) {
+        value.zone.fill(' ');
+        std::copy(value.text.begin(), value.text.end(), value.zone.begin());
+    }
+    return value;
 }
 
-template <std::size_t N>
-std::string_view TrimmedText(const std::array<char, N>& field) {
-    const std::string_view text(field.data(), field.size());
+ZoneValue RoundCountForm(const ListedGolfer& golfer) {
+    GolferRecord record;
+    SetField(record.TotalScores, ShownText<RecordField::TotalScores>(golfer));
+    return InZone(NumberForm(TotalScoresValue(record)));
+}
+
+ZoneValue HandicapPicture(const ListedGolfer& golfer) {
+    return InZone(PictureForm(ShownHandicap(golfer)));
+}
+
+std::string_view TrimmedText(std::string_view text) {
     return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// The texts of a golfer's line as they lie in the record, blank-padded, stand in their zones with
+// the blanks after them when the last name leaves its zone's last column blank (13 characters at
+// most) and no byte of them reaches the printer as a blank; the first name and the start date
+// are narrower than a zone.
+static_assert(PlaceOf(RecordField::LastName).width == ZoneWidth + 1);
+static_assert(PlaceOf(RecordField::FirstName).width < ZoneWidth);
+static_assert(PlaceOf(RecordField::StartDate).width < ZoneWidth);
+
+bool TextsFitTheirZones(const ListedGolfer& golfer) {
+    const std::string_view lastName = LastNameOf(golfer);
+    if (lastName[ZoneWidth - 1] != ' ' || lastName[ZoneWidth] != ' ')
+        return false;
+    // The start date, the first name and the last name lie side by side in the record, in that
+    // order: their bytes up to the last name's last (a blank by now) are looked at in one run
+    // with no way out on the way, which the compiler takes many bytes at a time.
+    static_assert(PlaceOf(RecordField::StartDate).offset == ShownFields::Offset);
+    constexpr std::size_t textBytes = PlaceOf(RecordField::LastName).offset +
+                                      PlaceOf(RecordField::LastName).width - 1 -
+                                      ShownFields::Offset;
+    std::uint8_t blanked = 0;
+    for (std::size_t i = 0; i < textBytes; ++i)
+        blanked = static_cast<std::uint8_t>(blanked | PrintsAsBlank(golfer.bytes[i]));
+    return blanked == 0;
+}
+
+// A golfer's line laid out as WriteInZones lays out values that fit their zones: each value at
+// the start of its zone, blanks up to the next. `line` holds blanks wherever no value is laid;
+// the length of the line, which ends with the handicap's picture, is the answer.
+std::size_t LayOutGolferLine(const ListedGolfer& golfer, const ZoneValue& roundCount,
+                             const ZoneValue& handicap, std::array<char, LineWidth>& line) {
+    const auto lay = [&](std::size_t zone, std::string_view bytes) {
+        std::memcpy(line.data() + zone * ZoneWidth, bytes.data(), bytes.size());
+    };
+    lay(0, LastNameOf(golfer).substr(0, ZoneWidth));
+    lay(1, FirstNameOf(golfer));
+    lay(2, StartDateOf(golfer));
+    lay(3, std::string_view(roundCount.zone.data(), roundCount.zone.size()));
+    lay(4, std::string_view(handicap.zone.data(), handicap.zone.size()));
+    return 4 * ZoneWidth + handicap.text.size();
 }
 
 // The entry screen: the group name and the list date, then one key; false when it is Esc.
@@ -255,8 +340,10 @@ void PrintList(GolferRecord& record) {
 
     const ListedGolfers golfers = ReadListedGolfers();
     ListPage page;
-    Memo<std::string> countForms;
-    Memo<std::string> pictures;
+    Memo<ZoneValue> countForms;
+    Memo<ZoneValue> pictures;
+    std::array<char, LineWidth> line;
+    line.fill(' ');
     const long count = RecordCount;
     long handled = 0;  // the index position of the last golfer taken up
     KeyLookPace look;
@@ -275,12 +362,19 @@ void PrintList(GolferRecord& record) {
         // keyboard is looked at every few milliseconds, not after every golfer.
         if (KeyLookDue(look) && PollKey() == KeyEsc)
             break;
-        PrintGolferLine(
-            TrimmedText(golfer.lastName), TrimmedText(golfer.firstName),
-            TrimmedText(golfer.startDate),
-            countForms.Get(golfer.totalScores, [&] { return RoundCountForm(golfer.totalScores); }),
-            pictures.Get(std::bit_cast<std::uint32_t>(golfer.handicap),
-                         [&] { return PictureForm(golfer.handicap); }));
+        const ZoneValue& roundCount = countForms.Get(FieldKey<RecordField::TotalScores>(golfer),
+                                                     [&] { return RoundCountForm(golfer); });
+        const ZoneValue& handicap = pictures.Get(FieldKey<RecordField::Handicap>(golfer),
+                                                 [&] { return HandicapPicture(golfer); });
+        // Nearly every golfer's line goes out in one piece; the rest take the line writer's
+        // general path, the fit rule and all.
+        if (roundCount.fitsZone && handicap.fitsZone && TextsFitTheirZones(golfer)) {
+            const std::size_t length = LayOutGolferLine(golfer, roundCount, handicap, line);
+            WritePrintableLine(PrinterOut, std::string_view(line.data(), length));
+        } else {
+            PrintGolferLine(TrimmedText(LastNameOf(golfer)), TrimmedText(FirstNameOf(golfer)),
+                            TrimmedText(StartDateOf(golfer)), roundCount.text, handicap.text);
+        }
         CountGolferLine(page);
     }
     PrintRule('=');
@@ -288,9 +382,9 @@ void PrintList(GolferRecord& record) {
     // golfer taken up, as if each had been loaded in turn.
     if (handled > 0) {
         const ListedGolfer& last = golfers[static_cast<std::size_t>(handled - 1)];
-        WorkLastName = TrimmedField(last.lastName);
-        WorkFirstName = TrimmedField(last.firstName);
-        WorkDate = TrimmedField(last.startDate);
+        WorkLastName = TrimmedText(LastNameOf(last));
+        WorkFirstName = TrimmedText(FirstNameOf(last));
+        WorkDate = TrimmedText(StartDateOf(last));
         LoadIndexedRecord(handled, record);
         WorkKey = IndexKey(handled);
     }

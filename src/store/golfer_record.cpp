@@ -53,14 +53,22 @@ void Copy(std::uint8_t* at, const T& value) {
     for (std::size_t i = 0; i < sizeof(T); ++i)
         at[OffsetOf(F) + i] = static_cast<std::uint8_t>(bits >> (8 * i));
 }
+
+// The number whose little-endian bytes start at `at`.
+template <typename T>
+T LittleEndianValue(const std::uint8_t* at) {
+    static_assert(std::is_arithmetic_v<T>);
+    BitsOf<T> bits = 0;
+    for (std::size_t i = sizeof(T); i-- > 0;)
+        bits = static_cast<BitsOf<T>>((bits << 8) | at[i]);
+    return std::bit_cast<T>(bits);
+}
+
 template <auto F, typename T>
 requires std::is_arithmetic_v<T>
 void Copy(const std::uint8_t* at, T& value) {
     CheckWidth<F, T>();
-    BitsOf<T> bits = 0;
-    for (std::size_t i = sizeof(T); i-- > 0;)
-        bits = static_cast<BitsOf<T>>((bits << 8) | at[OffsetOf(F) + i]);
-    value = std::bit_cast<T>(bits);
+    value = LittleEndianValue<T>(at + OffsetOf(F));
 }
 
 // The fields before the rounds, each named once for both directions: Bytes is std::uint8_t
@@ -99,6 +107,12 @@ RecordBytes EncodeRecord(const GolferRecord& record) {
 
 void DecodeRecordHead(const std::uint8_t* bytes, GolferRecord& record) {
     CopyHead(bytes, record);
+}
+
+float ShownHandicap(const ShownFields& shown) {
+    CheckWidth<RecordField::Handicap, float>();
+    return LittleEndianValue<float>(shown.bytes.data() + OffsetOf(RecordField::Handicap) -
+                                    ShownFields::Offset);
 }
 
 GolferRecord DecodeRecord(const std::uint8_t* bytes) {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -108,6 +109,34 @@ GolferRecord DecodeRecord(const std::uint8_t* bytes);
 // Decodes the fields before the rounds (KeyName to Mark) into the record and leaves its rounds
 // as they are: for a reader of many golfers that shows no rounds.
 void DecodeRecordHead(const std::uint8_t* bytes, GolferRecord& record);
+
+// The fields from StartDate to Handicap as they lie in the file, the 40 bytes that a line of the
+// club list shows: a reader of every golfer keeps these of each, copied straight from the file's
+// bytes, and takes a field out only when it uses it.
+struct ShownFields {
+    static constexpr int Offset = PlaceOf(RecordField::StartDate).offset;
+    static constexpr int Length =
+        PlaceOf(RecordField::Handicap).offset + PlaceOf(RecordField::Handicap).width - Offset;
+    std::array<std::uint8_t, Length> bytes;
+};
+
+// The shown fields of the record whose bytes start at `record`.
+inline void CopyShownFields(const std::uint8_t* record, ShownFields& shown) {
+    std::memcpy(shown.bytes.data(), record + ShownFields::Offset, ShownFields::Length);
+}
+// A text field among them (StartDate, FirstName, LastName, TotalScores), trailing blanks and
+// all.
+template <RecordField F>
+std::string_view ShownText(const ShownFields& shown) {
+    static_assert(F == RecordField::StartDate || F == RecordField::FirstName ||
+                      F == RecordField::LastName || F == RecordField::TotalScores,
+                  "a text field among the shown fields");
+    return {
+        reinterpret_cast<const char*>(shown.bytes.data()) + PlaceOf(F).offset - ShownFields::Offset,
+        static_cast<std::size_t>(PlaceOf(F).width)};
+}
+// The handicap among them, decoded as DecodeRecord decodes it.
+float ShownHandicap(const ShownFields& shown);
 
 // Round k (1..20) of a record.
 inline RoundEntry& Round(GolferRecord& record, int k) {

@@ -41,9 +41,6 @@ static void PutChar(LineWriter& writer, std::uint8_t ch) {
     }
 }
 
-// The print zones: columns 1, 15, 29, 43, 57 and 71.
-static constexpr int ZoneWidth = 14;
-
 // Printer bytes that all land on the current line before column 80: queued as one run, with the
 // column moved on once, rather than a byte at a time.
 static void PutPrinterRun(LineWriter& writer, std::string_view bytes) {
@@ -160,11 +157,13 @@ static bool FitTheirZones(const LineWriter& writer, std::span<const std::string_
     if (writer.target != WriterTarget::Printer || writer.printerColumn != 1 ||
         items.size() > zonesBeforeTheEnd)
         return false;
-    return std::all_of(items.begin(), items.end(), [](std::string_view item) {
-        return item.size() < ZoneWidth && std::none_of(item.begin(), item.end(), [](char byte) {
-                   return PrintsAsBlank(static_cast<std::uint8_t>(byte));
-               });
-    });
+    return std::all_of(items.begin(), items.end(), FitsItsZone);
+}
+
+bool FitsItsZone(std::string_view item) {
+    return item.size() < ZoneWidth && std::none_of(item.begin(), item.end(), [](char byte) {
+               return PrintsAsBlank(static_cast<std::uint8_t>(byte));
+           });
 }
 
 void WriteInZones(LineWriter& writer, std::span<const std::string_view> items) {
@@ -192,4 +191,14 @@ void WriteInZones(LineWriter& writer, std::span<const std::string_view> items) {
     }
     PrinterSendRun(std::string_view(line.data(), length));
     writer.printerColumn += static_cast<int>(length);
+}
+
+void WritePrintableLine(LineWriter& writer, std::string_view line) {
+    if (writer.target == WriterTarget::Printer && writer.printerColumn == 1 &&
+        line.size() < LineWidth) {
+        PrinterSendRun(line);
+    } else {
+        WriteText(writer, line);
+    }
+    EndLine(writer);
 }

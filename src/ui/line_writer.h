@@ -32,6 +32,8 @@ extern LineWriter PrinterOut;  // writes to the printer (see print/printer_outpu
 void ResetLineWriters();
 
 inline constexpr int LineWidth = 80;
+// The width of a print zone: zones start at columns 1, 15, 29, 43, 57 and 71.
+inline constexpr int ZoneWidth = 14;
 
 int CurrentColumn(const LineWriter& writer);
 void WriteText(LineWriter& writer, std::string_view text);
@@ -43,12 +45,19 @@ void WriteNumber(LineWriter& writer, float value);
 void WritePicture(LineWriter& writer, float value);
 void TabTo(LineWriter& writer, int column);
 void NextZone(LineWriter& writer);
+// True when the item fits a print zone whole, blanks after it: at most 13 characters, none of
+// them a control byte.
+bool FitsItsZone(std::string_view item);
 // The items one to a print zone: each written as WriteText writes it, with NextZone between
 // one and the next, the same bytes as those calls one after another. A printer line that
-// starts at column 1 and whose items each fit a zone (13 characters, no control byte) goes out
-// in one piece: the club list prints a million such lines.
+// starts at column 1 and whose items (five at most) each fit their zones goes out in one piece.
 void WriteInZones(LineWriter& writer, std::span<const std::string_view> items);
 void EndLine(LineWriter& writer);
+// A whole line from column 1, ending before column 80, whose bytes the caller has found all
+// printable (a line laid out by zones from items that each fit theirs): the same bytes as
+// WriteText then EndLine, queued with its line end without another look at each byte. The club
+// list prints a million such lines.
+void WritePrintableLine(LineWriter& writer, std::string_view line);
 
 // Screen shorthand used by every screen: move the cursor, then write the text.
 void WriteAt(int row, int column, std::string_view text);
