@@ -179,10 +179,13 @@ FilterChunk& ChunkNumber(FilterWork& work, long k) {
 }
 
 void TakeChunks(FilterWork& work) {
-    // Signals are left to the thread that runs the program.
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    // Signals sent to the program are left to the thread that runs it; a fault of this thread's
+    // own still reaches the crash handler.
+    sigset_t sent;
+    sigfillset(&sent);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        sigdelset(&sent, fault);
+    pthread_sigmask(SIG_BLOCK, &sent, nullptr);
     for (long k = 0; k < work.chunkCount; ++k) {
         work.ring.free.acquire();
         if (work.ring.stop)
