@@ -89,6 +89,22 @@ void PrefetchRecord(const ClubBytes& club, const IndexEntry& entry) {
     __builtin_prefetch(record + RecordLength - 1);
 }
 
+// Adds the club to the old file's checksum and counts its marked records, in the file's order:
+// as many log lines as the purge is about to write, unless the index names a record twice or
+// not at all. Each block is counted while it is in the cache for its checksum.
+long ChecksumAndCountMarked(const ClubBytes& club, RunningChecksum& sum) {
+    constexpr std::size_t BlockLength = std::size_t{1024} * RecordLength;
+    constexpr std::size_t MarkOffset = PlaceOf(RecordField::Mark).offset;
+    long marked = 0;
+    for (std::size_t first = 0; first < club.size(); first += BlockLength) {
+        const std::size_t length = std::min(BlockLength, club.size() - first);
+        AddToChecksum(sum, club.data() + first, length);
+        for (std::size_t at = first + MarkOffset; at < first + length; at += RecordLength)
+            marked += club[at] == '*' ? 1 : 0;
+    }
+    return marked;
+}
+
 // Every index position is examined once and takes its own record, so a golfer whose key
 // stands twice in the file is neither dropped nor written in another's place. The club is
 // read whole in one go: the golfers are taken in key order, which is not the file's order.
@@ -106,10 +122,11 @@ void FilterGolfers(GolferRecord& record, FilterFile& kept, DeletedLog& log,
     keptGolfers.positions.assign(static_cast<std::size_t>(count) + 1, false);
     const std::uint8_t* lastKept = nullptr;
     RunningChecksum oldBytes;
-    AddToChecksum(oldBytes, club.data(), club.size());
+    const long marked = ChecksumAndCountMarked(club, oldBytes);
     const std::vector<std::uint8_t>& tail = DataFileTrailingBytes();
     AddToChecksum(oldBytes, tail.data(), tail.size());
     oldFile = ProofOf(oldBytes);
+    ReserveDeletedLines(log, marked);
     long dropped = 0;
     for (long i = 1; i <= count; ++i) {
         IndexPos = i;

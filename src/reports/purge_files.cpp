@@ -46,6 +46,11 @@ bool NoHardLinks(int error) {
            error == EMLINK;
 }
 
+// The line of a golfer with twenty rounds, three-digit scores and course ratings such as 71.5
+// (quoted texts 75 bytes, handicap 5, rounds 180, line end 1): room is made for this many bytes
+// a line ahead, and longer lines grow the text as they come.
+constexpr std::size_t UsualLineLength = 261;
+
 // A line while it is built: put together in a small buffer and added to the log's text in one
 // piece, since adding its 47 fields one by one to a text of many megabytes costs more than
 // working them out. A line is seldom half as long as the buffer. Each step takes the place of
@@ -187,6 +192,12 @@ void AppendDeletedLine(std::string& out, const GolferRecord& record, SingleDigit
     out.append(line.bytes.data(), static_cast<std::size_t>(at - line.bytes.data()));
 }
 
+// The joint is written only in front of new lines: a purge that drops no golfer leaves the log
+// as it was.
+bool HasNewLines(const DeletedLog& log) {
+    return log.pending.size() > log.joint.size();
+}
+
 // What ends the log's last line, so that appended lines start on lines of their own.
 std::string LineEndAfter(int fd, off_t length) {
     if (length == 0)
@@ -250,7 +261,12 @@ void OpenDeletedLog(DeletedLog& log) {
     log.fd = OpenFile(DeletedLogName, O_RDWR | O_APPEND | O_CREAT, 0644, DeletedLogName);
     log.lengthBefore = FileLength(log.fd, DeletedLogName);
     log.joint = LineEndAfter(log.fd, log.lengthBefore);
-    log.pending.clear();
+    log.pending = log.joint;
+}
+
+void ReserveDeletedLines(DeletedLog& log, long lines) {
+    if (lines > 0)
+        log.pending.reserve(log.pending.size() + static_cast<std::size_t>(lines) * UsualLineLength);
 }
 
 void AddDeletedLine(DeletedLog& log, const GolferRecord& record) {
@@ -264,9 +280,8 @@ void WritePurgeIntent(const PurgePaths& paths, const FileProof& oldFile, const F
     intent.newFile = ProofOf(file.written);
     if (log != nullptr) {
         ProveLogBefore(log->fd, log->lengthBefore, intent);
-        if (!log->pending.empty()) {
+        if (HasNewLines(*log)) {
             RunningChecksum lines;
-            AddToChecksum(lines, log->joint.data(), log->joint.size());
             AddToChecksum(lines, log->pending.data(), log->pending.size());
             intent.logLengthAfter += lines.length;
             intent.newLinesChecksum = ProofOf(lines).checksum;
@@ -279,8 +294,7 @@ void WritePurgeIntent(const PurgePaths& paths, const FileProof& oldFile, const F
 }
 
 void WriteDeletedLog(DeletedLog& log) {
-    if (!log.pending.empty()) {
-        log.pending.insert(0, log.joint);
+    if (HasNewLines(log)) {
         WriteAll(log.fd, log.pending.data(), log.pending.size(), DeletedLogName);
         log.pending.clear();
         SyncFile(log.fd, DeletedLogName);

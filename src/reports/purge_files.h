@@ -79,7 +79,8 @@ struct DeletedLog {
     off_t lengthBefore = 0;  // the log's length when the purge opened it
     std::string joint;       // what ends a last line torn by some earlier program ("" or CR LF)
     SingleDigitsMemo singleDigits;
-    std::string pending;  // lines not yet written
+    // The joint, then the lines not yet written: the bytes that go to the log in one write.
+    std::string pending;
 };
 
 // Steps after which a test can end the process, as a crash or a power cut would.
@@ -116,6 +117,9 @@ void FinishFilterFile(FilterFile& file, const std::vector<std::uint8_t>& tail);
 // a text field is written as a blank, as the printer does, so a line is always one golfer.
 std::string DeletedLine(const GolferRecord& record);
 void OpenDeletedLog(DeletedLog& log);
+// Makes room for about this many lines at once, so the lines of a large purge are not copied
+// to ever larger blocks of fresh memory as they grow.
+void ReserveDeletedLines(DeletedLog& log, long lines);
 void AddDeletedLine(DeletedLog& log, const GolferRecord& record);
 
 // Step 3: the old golfer file's proof is given, since the purge has just read it whole; the
