@@ -222,7 +222,12 @@ TEST(DeletedLog, LinesOfManyGolfersAreTheFieldsWrittenOneByOne) {
         DeletedLog log;
         std::string expected;
         for (const GolferRecord& golfer : c.golfers) {
-            AddDeletedLine(log, DecodeRecord(EncodeRecord(golfer).data()));
+            // Decoded as the purge decodes a dropped golfer: the head, then the rounds.
+            const RecordBytes bytes = EncodeRecord(golfer);
+            GolferRecord decoded;
+            DecodeRecordHead(bytes.data(), decoded);
+            DecodeRecordRounds(bytes.data(), decoded);
+            AddDeletedLine(log, decoded);
             expected += PlainDeletedLine(golfer);
             ASSERT_EQ(DeletedLine(golfer), PlainDeletedLine(golfer)) << c.what;
         }

@@ -105,10 +105,56 @@ long ChecksumAndCountMarked(const ClubBytes& club, RunningChecksum& sum) {
     return marked;
 }
 
+// Where the pass over the index has got to.
+struct FilterPass {
+    const std::uint8_t* lastKept = nullptr;
+    const std::uint8_t* lastDropped = nullptr;
+    long dropped = 0;
+};
+
 // Every index position is examined once and takes its own record, so a golfer whose key
-// stands twice in the file is neither dropped nor written in another's place. The club is
-// read whole in one go: the golfers are taken in key order, which is not the file's order.
-// The old file's proof for the intent record is taken from the same read.
+// stands twice in the file is neither dropped nor written in another's place.
+void PassOverIndex(const ClubBytes& club, GolferRecord& record, FilterFile& kept, DeletedLog& log,
+                   KeptGolfers& keptGolfers, FilterPass& pass) {
+    const long count = RecordCount;
+    for (long i = 1; i <= count; ++i) {
+        IndexPos = i;
+        const std::uint8_t* bytes = RecordOf(club, KeyIndex[static_cast<std::size_t>(i)]);
+        if (i + PrefetchDistance <= count)
+            PrefetchRecord(club, KeyIndex[static_cast<std::size_t>(i + PrefetchDistance)]);
+        // The identity fields tell a kept golfer, whose bytes go over as they stand.
+        DecodeRecordHead(bytes, record);
+        if (record.Mark[0] != '*') {
+            PutFilterRecord(kept, bytes);
+            keptGolfers.positions[static_cast<std::size_t>(i)] = true;
+            pass.lastKept = bytes;
+        } else {
+            // The head is in the record already.
+            DecodeRecordRounds(bytes, record);
+            pass.lastDropped = bytes;
+            AddDeletedLine(log, record);
+            ++pass.dropped;
+        }
+        // The progress rows are seen only when the screen goes out, so they are drawn then
+        // (and for the last position) rather than once for every golfer.
+        if (i % GolfersPerScreenUpdate == 0 || i == count) {
+            ShowChecking(i);
+            if (pass.dropped > 0)
+                ShowDropped(pass.dropped);
+            PresentScreen();
+        }
+    }
+}
+
+// The working texts as loading each dropped golfer in turn leaves them: only the last one's
+// stay, so only the last one is loaded, however the pass ended.
+void LoadWorkFieldsOfLastDropped(const FilterPass& pass) {
+    if (pass.lastDropped != nullptr)
+        LoadWorkFields(DecodeRecord(pass.lastDropped));
+}
+
+// The club is read whole in one go: the golfers are taken in key order, which is not the
+// file's order. The old file's proof for the intent record is taken from the same read.
 void FilterGolfers(GolferRecord& record, FilterFile& kept, DeletedLog& log,
                    KeptGolfers& keptGolfers, FileProof& oldFile) {
     MoveCursor(8, 20);
@@ -120,42 +166,22 @@ void FilterGolfers(GolferRecord& record, FilterFile& kept, DeletedLog& log,
     ClubBytes club(static_cast<std::size_t>(DataFileRecordCount()) * RecordLength);
     ReadRecordBytes(1, DataFileRecordCount(), club.data());
     keptGolfers.positions.assign(static_cast<std::size_t>(count) + 1, false);
-    const std::uint8_t* lastKept = nullptr;
     RunningChecksum oldBytes;
     const long marked = ChecksumAndCountMarked(club, oldBytes);
     const std::vector<std::uint8_t>& tail = DataFileTrailingBytes();
     AddToChecksum(oldBytes, tail.data(), tail.size());
     oldFile = ProofOf(oldBytes);
     ReserveDeletedLines(log, marked);
-    long dropped = 0;
-    for (long i = 1; i <= count; ++i) {
-        IndexPos = i;
-        const std::uint8_t* bytes = RecordOf(club, KeyIndex[static_cast<std::size_t>(i)]);
-        if (i + PrefetchDistance <= count)
-            PrefetchRecord(club, KeyIndex[static_cast<std::size_t>(i + PrefetchDistance)]);
-        // The identity fields tell a kept golfer, whose bytes go over as they stand.
-        DecodeRecordHead(bytes, record);
-        if (record.Mark[0] != '*') {
-            PutFilterRecord(kept, bytes);
-            keptGolfers.positions[static_cast<std::size_t>(i)] = true;
-            lastKept = bytes;
-        } else {
-            record = DecodeRecord(bytes);
-            LoadWorkFields(record);
-            AddDeletedLine(log, record);
-            ++dropped;
-        }
-        // The progress rows are seen only when the screen goes out, so they are drawn then
-        // (and for the last position) rather than once for every golfer.
-        if (i % GolfersPerScreenUpdate == 0 || i == count) {
-            ShowChecking(i);
-            if (dropped > 0)
-                ShowDropped(dropped);
-            PresentScreen();
-        }
+    FilterPass pass;
+    try {
+        PassOverIndex(club, record, kept, log, keptGolfers, pass);
+    } catch (...) {
+        LoadWorkFieldsOfLastDropped(pass);
+        throw;
     }
-    if (lastKept != nullptr)
-        std::copy(lastKept, lastKept + RecordLength, keptGolfers.last.begin());
+    LoadWorkFieldsOfLastDropped(pass);
+    if (pass.lastKept != nullptr)
+        std::copy(pass.lastKept, pass.lastKept + RecordLength, keptGolfers.last.begin());
     if (count > 0)
         WorkKey = IndexKey(count);  // the key of the last entry examined
     ShowKept(kept.records);

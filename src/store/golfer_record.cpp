@@ -101,6 +101,10 @@ void DecodeRecordHead(const std::uint8_t* bytes, GolferRecord& record) {
     CopyHead(bytes, record);
 }
 
+void DecodeRecordRounds(const std::uint8_t* bytes, GolferRecord& record) {
+    CopyRounds(bytes, record);
+}
+
 GolferRecord DecodeRecord(const std::uint8_t* bytes) {
     GolferRecord record;
     CopyHead(bytes, record);
