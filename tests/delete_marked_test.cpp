@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "store/golfer_record.h"
 #include "store/key_index.h"
 #include "store/score_history.h"
+#include "text/blank_bytes.h"
 #include "text/number_text.h"
 #include "ui/screen.h"
 
@@ -130,6 +132,109 @@ TEST(DeletedLog, AControlByteInAFieldIsWrittenAsABlankSoTheLineIsOneGolfer) {
     // Bytes from 128 on are letters of the code page and stay.
     const GolferRecord accented = Marked(MakeGolfer("M\x81LLER"));
     EXPECT_EQ(DeletedLine(accented).substr(0, 9), "\"M\x81LLER  ");
+}
+
+// The line written the plain way, field by field, as the reference for the log's own.
+std::string PlainDeletedLine(const GolferRecord& g) {
+    std::string line;
+    const auto text = [&line](std::string_view field) {
+        line += '"';
+        for (const char ch : field)
+            line += PrintsAsBlank(static_cast<unsigned char>(ch)) ? ' ' : ch;
+        line += "\",";
+    };
+    text(FieldText(g.KeyName));
+    text(FieldText(g.StartDate));
+    text(FieldText(g.LastName));
+    text(FieldText(g.FirstName));
+    text(FieldText(g.Mark));
+    line += SingleDigits(g.Handicap) + ",";
+    text(FieldText(g.TotalScores));
+    for (const RoundEntry& round : g.Rounds)
+        line += IntegerDigits(round.Score) + "," + SingleDigits(round.CourseRating) + ",";
+    line.back() = '\r';
+    return line + "\n";
+}
+
+// Golfers whose rounds take the scores and course ratings given, in turn.
+std::vector<GolferRecord> GolfersWith(const std::vector<std::int16_t>& scores,
+                                      const std::vector<float>& ratings) {
+    std::vector<GolferRecord> golfers;
+    for (std::size_t at = 0; at < std::max(scores.size(), ratings.size()); at += RoundsPerRecord) {
+        GolferRecord g = Marked(MakeGolfer("G" + std::to_string(at), "Last", "First", "01/02/24"));
+        for (std::size_t k = 0; k < RoundsPerRecord; ++k) {
+            if (at + k < scores.size())
+                g.Rounds[k].Score = scores[at + k];
+            if (at + k < ratings.size())
+                g.Rounds[k].CourseRating = ratings[at + k];
+        }
+        g.Handicap = ratings.empty() ? 0.0f : ratings[at % ratings.size()];
+        golfers.push_back(g);
+    }
+    return golfers;
+}
+
+std::vector<GolferRecord> GolfersWithTexts(const std::vector<std::string>& texts) {
+    std::vector<GolferRecord> golfers;
+    for (const std::string& t : texts) {
+        GolferRecord g = Marked(MakeGolfer(t, t, t, t));
+        SetField(g.TotalScores, t);
+        golfers.push_back(g);
+    }
+    return golfers;
+}
+
+TEST(DeletedLog, LinesOfManyGolfersAreTheFieldsWrittenOneByOne) {
+    std::vector<std::int16_t> everyScore;
+    for (int score = -32768; score <= 32767; score += 7)
+        everyScore.push_back(static_cast<std::int16_t>(score));
+    std::vector<float> manyRatings;  // more distinct values than the log keeps digits for
+    for (int i = 0; i < 5000; ++i)
+        manyRatings.push_back(static_cast<float>(i) * 0.37f - 600.0f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        std::vector<GolferRecord> golfers;
+    };
+    const Case cases[] = {
+        {"scores at the edges of their digits",
+         GolfersWith({-32768, -32767, -1000, -999, -100, -99, -10,  -9,   -1,    0,
+                      1,      9,      10,    99,   100,  999, 1000, 9999, 10000, 32767},
+                     {})},
+        {"every seventh score", GolfersWith(everyScore, {})},
+        {"ratings of every written form",
+         GolfersWith(
+             {}, {0.0f, -0.0f,        70.5f,        0.5f,          -2.5f,   16.799999f,    99.95f,
+                  1e7f, -1.234567e7f, 1.234567e-7f, -1.234567e-7f, 1e-40f,  3.4028235e38f, nan,
+                  -nan, inf,          -inf,         113.0f,        0.0001f, 123456.7f})},
+        {"more distinct ratings than are kept", GolfersWith({}, manyRatings)},
+        {"the same ratings again after others took their places",
+         GolfersWith({},
+                     [&] {
+                         std::vector<float> again(manyRatings.begin(), manyRatings.begin() + 2000);
+                         again.insert(again.end(), manyRatings.begin(), manyRatings.begin() + 2000);
+                         return again;
+                     }())},
+        {"control bytes and code page letters in every text",
+         GolfersWithTexts({std::string("\0\x01\x1f ~", 5), "\x7f\x80\xff\r\n", "\t\"Q\",\x1b[",
+                           std::string(20, '\x7f'), std::string(20, '\x81'), ""})},
+    };
+    for (const Case& c : cases) {
+        DeletedLog log;
+        std::string expected;
+        for (const GolferRecord& golfer : c.golfers) {
+            // Decoded as the purge decodes a dropped golfer: the head, then the rounds.
+            const RecordBytes bytes = EncodeRecord(golfer);
+            GolferRecord decoded;
+            DecodeRecordHead(bytes.data(), decoded);
+            DecodeRecordRounds(bytes.data(), decoded);
+            AddDeletedLine(log, decoded);
+            expected += PlainDeletedLine(golfer);
+            ASSERT_EQ(DeletedLine(golfer), PlainDeletedLine(golfer)) << c.what;
+        }
+        EXPECT_EQ(log.pending, expected) << c.what;
+    }
 }
 
 TEST(DeletedLog, TwoRunsAppendAndTheFirstRunsLinesStayInFront) {

@@ -153,6 +153,12 @@ void TakeChunk(const AllRecords& club, FilterChunk& chunk, DeletedLog& lines,
     chunk.logLines.swap(lines.pending);
 }
 
+// The working texts as loading each dropped golfer in turn leaves them: only the last one's stay.
+void LoadWorkFieldsOf(const std::uint8_t* lastDropped) {
+    if (lastDropped != nullptr)
+        LoadWorkFields(DecodeRecord(lastDropped));
+}
+
 // The chunks handed between the thread that takes the golfers and this one: `filled` counts
 // chunks ready to be written, `free` chunks ready to be taken again.
 struct ChunkRing {
@@ -198,12 +204,38 @@ void TakeChunks(FilterWork& work) {
     }
 }
 
+// The marked records of the club, in the file's order: as many log lines as the purge is about
+// to make, unless the index names a record twice or not at all.
+long CountMarked(const AllRecords& club) {
+    long marked = 0;
+    const std::uint8_t* const end =
+        club.bytes + static_cast<std::size_t>(club.count) * RecordLength;
+    for (const std::uint8_t* mark = club.bytes + MarkOffset; mark < end; mark += RecordLength)
+        marked += *mark == '*' ? 1 : 0;
+    return marked;
+}
+
 void ProveOldFile(const AllRecords& club, FileProof& proof) {
     RunningChecksum oldBytes;
     AddToChecksum(oldBytes, club.bytes, static_cast<std::size_t>(club.count) * RecordLength);
     const std::vector<std::uint8_t>& tail = DataFileTrailingBytes();
     AddToChecksum(oldBytes, tail.data(), tail.size());
     proof = ProofOf(oldBytes);
+}
+
+// The prover's work: the marked records counted first, which this thread waits for to make room
+// for the log lines at once, then the old file's proof, waited for only by the intent record.
+struct OldFileWork {
+    const AllRecords* club = nullptr;
+    long marked = 0;
+    std::binary_semaphore counted{0};
+    FileProof* proof = nullptr;
+};
+
+void CountAndProve(OldFileWork& work) {
+    work.marked = CountMarked(*work.club);
+    work.counted.release();
+    ProveOldFile(*work.club, *work.proof);
 }
 
 // The helper threads, stopped and waited for however this thread leaves the filtering: they
@@ -240,11 +272,14 @@ void FilterGolfers(GolferRecord& record, FilterFile& kept, DeletedLog& log,
     work.chunkCount = (work.count + PositionsPerChunk - 1) / PositionsPerChunk;
     work.kept = &keptGolfers.positions;
     keptGolfers.positions.assign(static_cast<std::size_t>(work.count) + 1, false);
+    OldFileWork old;
+    old.club = &club;
+    old.proof = &oldFile;
     bool alone = false;  // no helper thread could be started
     {
         FilterHelpers helpers{work, {}, {}};
         try {
-            helpers.prover = std::thread(ProveOldFile, std::cref(club), std::ref(oldFile));
+            helpers.prover = std::thread(CountAndProve, std::ref(old));
             helpers.taker = std::thread(TakeChunks, std::ref(work));
         } catch (const std::system_error&) {
             alone = true;
@@ -252,8 +287,10 @@ void FilterGolfers(GolferRecord& record, FilterFile& kept, DeletedLog& log,
         if (alone && helpers.prover.joinable()) {
             helpers.prover.join();
         } else if (alone) {
-            ProveOldFile(club, oldFile);
+            CountAndProve(old);
         }
+        old.counted.acquire();
+        ReserveDeletedLines(log, old.marked);
         const std::uint8_t* lastKept = nullptr;
         const std::uint8_t* lastDropped = nullptr;
         long dropped = 0;
@@ -264,13 +301,16 @@ void FilterGolfers(GolferRecord& record, FilterFile& kept, DeletedLog& log,
                 work.ring.filled.acquire();
             }
             FilterChunk& chunk = work.ring.chunks[static_cast<std::size_t>(k % ChunksInFlight)];
-            if (chunk.failure)
+            lastDropped = chunk.lastDropped != nullptr ? chunk.lastDropped : lastDropped;
+            if (chunk.failure) {
+                // The program ends on this; its working texts are the last dropped golfer's.
+                LoadWorkFieldsOf(lastDropped);
                 std::rethrow_exception(chunk.failure);
+            }
             PutFilterRecords(kept, chunk.keptRecords);
             log.pending += chunk.logLines;
             dropped += chunk.dropped;
             lastKept = chunk.lastKept != nullptr ? chunk.lastKept : lastKept;
-            lastDropped = chunk.lastDropped != nullptr ? chunk.lastDropped : lastDropped;
             const long last = chunk.last;
             if (!alone)
                 work.ring.free.release();
@@ -284,10 +324,9 @@ void FilterGolfers(GolferRecord& record, FilterFile& kept, DeletedLog& log,
         // The record and the working texts end as if each golfer had been decoded in turn: the
         // identity fields of the last one examined over the rounds of the last one dropped, the
         // texts of the last one dropped.
-        if (lastDropped != nullptr) {
+        if (lastDropped != nullptr)
             record = DecodeRecord(lastDropped);
-            LoadWorkFields(record);
-        }
+        LoadWorkFieldsOf(lastDropped);
         if (work.count > 0) {
             IndexPos = work.count;
             DecodeRecordHead(RecordOf(club, KeyIndex[static_cast<std::size_t>(work.count)]),

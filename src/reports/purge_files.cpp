@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 
 #include "platform/failure.h"
@@ -42,41 +43,156 @@ bool NoHardLinks(int error) {
            error == EMLINK;
 }
 
+// The line of a golfer with twenty rounds, three-digit scores and course ratings such as 71.5
+// (quoted texts 75 bytes, handicap 5, rounds 180, line end 1): room is made for this many bytes
+// a line ahead, and longer lines grow the text as they come.
+constexpr std::size_t UsualLineLength = 261;
+
+// A line while it is built: put together in a small buffer and added to the log's text in one
+// piece, since adding its 47 fields one by one to a text of many megabytes costs more than
+// working them out. A line is seldom half as long as the buffer. Each step takes the place of
+// the next byte and gives back the place after what it put.
+struct LineBuffer {
+    std::array<char, 1024> bytes;
+};
+
+[[gnu::noinline]] char* MoveLineOut(LineBuffer& line, std::string& out, const char* at) {
+    out.append(line.bytes.data(), static_cast<std::size_t>(at - line.bytes.data()));
+    return line.bytes.data();
+}
+
+// A place with room for `length` more bytes (at most the buffer's size): what the buffer holds
+// is added to the text first when they would not fit.
+inline char* RoomFor(LineBuffer& line, std::string& out, char* at, std::size_t length) {
+    if (static_cast<std::size_t>(line.bytes.data() + line.bytes.size() - at) < length) [[unlikely]]
+        return MoveLineOut(line, out, at);
+    return at;
+}
+
+// A text field quoted, with its comma. Each byte goes over as it stands or, a control byte, as
+// a blank, in one loop without branches that the compiler takes many bytes at a time.
 template <std::size_t N>
-void AppendText(std::string& line, const std::array<char, N>& field) {
-    line += '"';
-    for (const char ch : field) {
-        line += PrintsAsBlank(static_cast<unsigned char>(ch)) ? ' ' : ch;
+char* PutText(LineBuffer& line, std::string& out, char* at, const std::array<char, N>& field) {
+    static_assert(N + 3 <= sizeof(LineBuffer::bytes));
+    at = RoomFor(line, out, at, N + 3);
+    at[0] = '"';
+    for (std::size_t i = 0; i < N; ++i) {
+        const char ch = field[i];
+        at[i + 1] = PrintsAsBlank(static_cast<unsigned char>(ch)) ? ' ' : ch;
     }
-    line += "\",";
+    at[N + 1] = '"';
+    at[N + 2] = ',';
+    return at + N + 3;
 }
 
-const std::string& CachedSingleDigits(float value,
-                                      std::unordered_map<std::uint32_t, std::string>& digits) {
-    const auto [entry, added] = digits.try_emplace(std::bit_cast<std::uint32_t>(value));
-    if (added)
-        entry->second = SingleDigits(value);
-    return entry->second;
+// The digits of the scores a club meets, each with its comma, ready to be copied whole: "-99,"
+// to "999,".
+constexpr int LowestTabledScore = -99;
+constexpr int HighestTabledScore = 999;
+struct ScoreText {
+    std::array<char, 7> digits;  // with the comma
+    std::uint8_t length;
+};
+constexpr std::array<ScoreText, HighestTabledScore - LowestTabledScore + 1> ScoreTexts = [] {
+    std::array<ScoreText, HighestTabledScore - LowestTabledScore + 1> texts{};
+    for (int score = LowestTabledScore; score <= HighestTabledScore; ++score) {
+        ScoreText& text = texts[static_cast<std::size_t>(score - LowestTabledScore)];
+        std::size_t length = 0;
+        if (score < 0)
+            text.digits[length++] = '-';
+        const int size = score < 0 ? -score : score;
+        for (int place = size >= 100 ? 100 : size >= 10 ? 10 : 1; place > 0; place /= 10)
+            text.digits[length++] = static_cast<char>('0' + size / place % 10);
+        text.digits[length++] = ',';
+        text.length = static_cast<std::uint8_t>(length);
+    }
+    return texts;
+}();
+
+// The digits of a score, as IntegerDigits writes them, with the comma.
+inline char* PutScore(LineBuffer& line, std::string& out, char* at, std::int16_t score) {
+    constexpr std::size_t Longest = sizeof(ScoreText::digits);  // "-32768,"
+    at = RoomFor(line, out, at, Longest);
+    if (score >= LowestTabledScore && score <= HighestTabledScore) [[likely]] {
+        const ScoreText& text = ScoreTexts[static_cast<std::size_t>(score - LowestTabledScore)];
+        std::memcpy(at, text.digits.data(), Longest);
+        return at + text.length;
+    }
+    at = std::to_chars(at, at + Longest - 1, score).ptr;
+    *at = ',';
+    return at + 1;
 }
 
-void AppendDeletedLine(std::string& out, const GolferRecord& record,
-                       std::unordered_map<std::uint32_t, std::string>& digits) {
-    AppendText(out, record.KeyName);
-    AppendText(out, record.StartDate);
-    AppendText(out, record.LastName);
-    AppendText(out, record.FirstName);
-    AppendText(out, record.Mark);
-    out += CachedSingleDigits(record.Handicap, digits);
-    out += ',';
-    AppendText(out, record.TotalScores);
+SingleDigitsSlot& SlotOf(std::uint32_t bits, SingleDigitsMemo& memo) {
+    return memo.slots[(bits * 2654435761U) >> (32 - SingleDigitsSlotBits)];
+}
+
+// Room for a slot's digits copied whole and a comma.
+constexpr std::size_t SlotRoom = sizeof(SingleDigitsSlot::digits) + 1;
+
+// Works out digits not in their slot and puts them there, or, when they are too long for a
+// slot, puts them in the line as they are.
+[[gnu::noinline]] char* PutNewSingleDigits(LineBuffer& line, std::string& out, char* at,
+                                           float value, SingleDigitsMemo& memo) {
+    const std::string digits = SingleDigits(value);
+    SingleDigitsSlot& slot = SlotOf(std::bit_cast<std::uint32_t>(value), memo);
+    if (digits.empty() || digits.size() > slot.digits.size()) {
+        for (const char ch : digits) {
+            at = RoomFor(line, out, at, 1);
+            *at++ = ch;
+        }
+        return RoomFor(line, out, at, SlotRoom);
+    }
+    slot.bits = std::bit_cast<std::uint32_t>(value);
+    slot.length = static_cast<std::uint8_t>(digits.size());
+    std::memcpy(slot.digits.data(), digits.data(), digits.size());
+    at = RoomFor(line, out, at, SlotRoom);
+    std::memcpy(at, digits.data(), digits.size());
+    return at + digits.size();
+}
+
+// The digits of a handicap or a course rating, with the comma. The slot is copied whole, which
+// costs less than copying just its digits, and the line then takes only those.
+inline char* PutSingleDigits(LineBuffer& line, std::string& out, char* at, float value,
+                             SingleDigitsMemo& memo) {
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    const SingleDigitsSlot& slot = SlotOf(bits, memo);
+    if (slot.length != 0 && slot.bits == bits) [[likely]] {
+        at = RoomFor(line, out, at, SlotRoom);
+        std::memcpy(at, slot.digits.data(), slot.digits.size());
+        at += slot.length;
+    } else {
+        at = PutNewSingleDigits(line, out, at, value, memo);
+    }
+    *at = ',';
+    return at + 1;
+}
+
+void AppendDeletedLine(std::string& out, const GolferRecord& record, SingleDigitsMemo& digits) {
+    LineBuffer line;
+    char* at = line.bytes.data();
+    at = PutText(line, out, at, record.KeyName);
+    at = PutText(line, out, at, record.StartDate);
+    at = PutText(line, out, at, record.LastName);
+    at = PutText(line, out, at, record.FirstName);
+    at = PutText(line, out, at, record.Mark);
+    at = PutSingleDigits(line, out, at, record.Handicap, digits);
+    at = PutText(line, out, at, record.TotalScores);
     for (const RoundEntry& round : record.Rounds) {
-        out += IntegerDigits(round.Score);
-        out += ',';
-        out += CachedSingleDigits(round.CourseRating, digits);
-        out += ',';
+        at = PutScore(line, out, at, round.Score);
+        at = PutSingleDigits(line, out, at, round.CourseRating, digits);
     }
-    out.back() = '\r';
-    out += '\n';
+    // The last field's comma, always the last byte put, becomes the line's end.
+    at[-1] = '\r';
+    at = RoomFor(line, out, at, 1);
+    *at++ = '\n';
+    out.append(line.bytes.data(), static_cast<std::size_t>(at - line.bytes.data()));
+}
+
+// The joint is written only in front of new lines: a purge that drops no golfer leaves the log
+// as it was.
+bool HasNewLines(const DeletedLog& log) {
+    return log.pending.size() > log.joint.size();
 }
 
 // What ends the log's last line, so that appended lines start on lines of their own.
@@ -134,7 +250,7 @@ void FinishFilterFile(FilterFile& file, const std::vector<std::uint8_t>& tail) {
 }
 
 std::string DeletedLine(const GolferRecord& record) {
-    std::unordered_map<std::uint32_t, std::string> digits;
+    SingleDigitsMemo digits;
     std::string line;
     AppendDeletedLine(line, record, digits);
     return line;
@@ -144,7 +260,12 @@ void OpenDeletedLog(DeletedLog& log) {
     log.fd = OpenFile(DeletedLogName, O_RDWR | O_APPEND | O_CREAT, 0644, DeletedLogName);
     log.lengthBefore = FileLength(log.fd, DeletedLogName);
     log.joint = LineEndAfter(log.fd, log.lengthBefore);
-    log.pending.clear();
+    log.pending = log.joint;
+}
+
+void ReserveDeletedLines(DeletedLog& log, long lines) {
+    if (lines > 0)
+        log.pending.reserve(log.pending.size() + static_cast<std::size_t>(lines) * UsualLineLength);
 }
 
 void AddDeletedLine(DeletedLog& log, const GolferRecord& record) {
@@ -158,9 +279,8 @@ void WritePurgeIntent(const PurgePaths& paths, const FileProof& oldFile, const F
     intent.newFile = ProofOf(file.written);
     if (log != nullptr) {
         ProveLogBefore(log->fd, log->lengthBefore, intent);
-        if (!log->pending.empty()) {
+        if (HasNewLines(*log)) {
             RunningChecksum lines;
-            AddToChecksum(lines, log->joint.data(), log->joint.size());
             AddToChecksum(lines, log->pending.data(), log->pending.size());
             intent.logLengthAfter += lines.length;
             intent.newLinesChecksum = ProofOf(lines).checksum;
@@ -173,8 +293,7 @@ void WritePurgeIntent(const PurgePaths& paths, const FileProof& oldFile, const F
 }
 
 void WriteDeletedLog(DeletedLog& log) {
-    if (!log.pending.empty()) {
-        log.pending.insert(0, log.joint);
+    if (HasNewLines(log)) {
         WriteAll(log.fd, log.pending.data(), log.pending.size(), DeletedLogName);
         log.pending.clear();
         SyncFile(log.fd, DeletedLogName);

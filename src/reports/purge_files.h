@@ -38,9 +38,9 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "store/data_file.h"
@@ -59,16 +59,28 @@ struct FilterFile {
     RunningChecksum written;            // of the bytes written so far
 };
 
+// The digits of the handicaps and course ratings met so far: a club has few distinct ones, and
+// working them out is most of the cost of a line. Each value has one slot, chosen from its
+// bits; a value that comes to a slot held by another takes it over.
+struct SingleDigitsSlot {
+    std::uint32_t bits = 0;         // the value's bits
+    std::uint8_t length = 0;        // of the digits; 0 while the slot is empty
+    std::array<char, 15> digits{};  // the longest digits of a float ("-.0000001234567") fit
+};
+inline constexpr int SingleDigitsSlotBits = 10;
+struct SingleDigitsMemo {
+    std::array<SingleDigitsSlot, std::size_t{1} << SingleDigitsSlotBits> slots{};
+};
+
 // "DELETED.seq" while the purge runs; the lines wait in memory until the intent record is on
 // disk, so a crash before that leaves the log untouched.
 struct DeletedLog {
     int fd = -1;
     off_t lengthBefore = 0;  // the log's length when the purge opened it
     std::string joint;       // what ends a last line torn by some earlier program ("" or CR LF)
-    // The digits of each distinct handicap and course rating met so far: a club has few, and
-    // working them out is most of the cost of a line.
-    std::unordered_map<std::uint32_t, std::string> singleDigits;
-    std::string pending;  // lines not yet written
+    SingleDigitsMemo singleDigits;
+    // The joint, then the lines not yet written: the bytes that go to the log in one write.
+    std::string pending;
 };
 
 // Steps after which a test can end the process, as a crash or a power cut would.
@@ -106,6 +118,9 @@ void FinishFilterFile(FilterFile& file, const std::vector<std::uint8_t>& tail);
 // a text field is written as a blank, as the printer does, so a line is always one golfer.
 std::string DeletedLine(const GolferRecord& record);
 void OpenDeletedLog(DeletedLog& log);
+// Makes room for about this many lines at once, so the lines of a large purge are not copied
+// to ever larger blocks of fresh memory as they grow.
+void ReserveDeletedLines(DeletedLog& log, long lines);
 void AddDeletedLine(DeletedLog& log, const GolferRecord& record);
 
 // Step 3: the old golfer file's proof is given, since the purge has just read it whole; the

@@ -115,6 +115,10 @@ float ShownHandicap(const ShownFields& shown) {
                                     ShownFields::Offset);
 }
 
+void DecodeRecordRounds(const std::uint8_t* bytes, GolferRecord& record) {
+    CopyRounds(bytes, record);
+}
+
 GolferRecord DecodeRecord(const std::uint8_t* bytes) {
     GolferRecord record;
     CopyHead(bytes, record);

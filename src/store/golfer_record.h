@@ -109,6 +109,9 @@ GolferRecord DecodeRecord(const std::uint8_t* bytes);
 // Decodes the fields before the rounds (KeyName to Mark) into the record and leaves its rounds
 // as they are: for a reader of many golfers that shows no rounds.
 void DecodeRecordHead(const std::uint8_t* bytes, GolferRecord& record);
+// Decodes the rounds into the record and leaves the fields before them as they are: after
+// DecodeRecordHead of the same bytes, the record is what DecodeRecord gives.
+void DecodeRecordRounds(const std::uint8_t* bytes, GolferRecord& record);
 
 // The fields from StartDate to Handicap as they lie in the file, the 40 bytes that a line of the
 // club list shows: a reader of every golfer keeps these of each, copied straight from the file's
