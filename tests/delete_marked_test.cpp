@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "platform/failure.h"
 #include "platform/file_io.h"
 #include "reports/purge_files.h"
 #include "store/data_file.h"
@@ -693,6 +694,113 @@ TEST(PurgeCrash, AtEveryStepTheRestartFindsThePurgeDoneOrNotDoneAndSaysWhichItDi
         s.Run();
         EXPECT_EQ(StateOfPurge(s), PurgeState::Done);
         ExpectNoWorkingFile(s);
+    }
+}
+
+// A club of several chunks of the purge's work (some 4,096 index positions each, more of them
+// than are under way at once), out of key order, every seventh and every thirteenth marked.
+std::vector<GolferRecord> ChunkedClub() {
+    std::vector<GolferRecord> golfers;
+    for (int i = 0; i < 21000; ++i) {
+        const int key = (i * 7919) % 21000;
+        GolferRecord golfer = MakeGolfer(
+            "K" + std::to_string(100000 + key), "Last" + std::to_string(key % 97),
+            "First" + std::to_string(key % 31), "01/02/24",
+            {{static_cast<std::int16_t>(300 + key % 50), static_cast<std::int16_t>(70 + key % 30),
+              70.0f + static_cast<float>(key % 9) / 10.0f, 113.0f + static_cast<float>(key % 20)}});
+        golfer.Handicap = static_cast<float>(key % 250) / 10.0f;
+        golfers.push_back(i % 7 == 0 || i % 13 == 0 ? Marked(golfer) : golfer);
+    }
+    return golfers;
+}
+
+// Everything a purge leaves: the files, the screen, the record buffer, the working texts and
+// the index.
+struct PurgeLeft {
+    std::string club, log, screen;
+    RecordBytes record{};
+    std::string workKey, workLast, workFirst, workDate;
+    long indexPos = 0;
+    std::vector<long> recordNumbers;
+    bool operator==(const PurgeLeft&) const = default;
+};
+
+PurgeLeft PurgeOf(const std::vector<GolferRecord>& golfers, bool alone) {
+    Session s;
+    s.WriteGolfers(golfers);
+    PurgeWithoutHelperThreads = alone;
+    s.Keys({Any, "6", Enter});
+    s.Run();
+    PurgeWithoutHelperThreads = false;
+    PurgeLeft left;
+    left.club = s.FileBytes("Scores.Ran");
+    left.log = s.FileBytes("DELETED.seq");
+    left.screen = s.ScreenText();
+    left.record = EncodeRecord(RecordBuffer);
+    left.workKey = WorkKey;
+    left.workLast = WorkLastName;
+    left.workFirst = WorkFirstName;
+    left.workDate = WorkDate;
+    left.indexPos = IndexPos;
+    for (long pos = 1; pos <= RecordCount; ++pos)
+        left.recordNumbers.push_back(KeyIndex[static_cast<std::size_t>(pos)].recordNumber);
+    CloseDataFile();
+    return left;
+}
+
+// The golfers are taken on a helper thread while the program's thread writes; where no thread
+// can be started the same steps run on the program's thread. Both leave the club purged in key
+// order and everything else alike.
+TEST(DeleteMarked, WithHelperThreadsOrWithoutTheClubOfManyChunksIsPurgedAlike) {
+    const std::vector<GolferRecord> golfers = ChunkedClub();
+    std::vector<GolferRecord> byKey = golfers;
+    std::sort(byKey.begin(), byKey.end(),
+              [](const GolferRecord& a, const GolferRecord& b) { return a.KeyName < b.KeyName; });
+    std::vector<GolferRecord> kept;
+    std::string lines;
+    for (const GolferRecord& golfer : byKey) {
+        if (golfer.Mark[0] == '*') {
+            lines += DeletedLine(golfer);
+        } else {
+            kept.push_back(golfer);
+        }
+    }
+    const PurgeLeft helped = PurgeOf(golfers, false);
+    EXPECT_EQ(helped.club, GolferFileBytes(kept));
+    EXPECT_EQ(helped.log, lines);
+    EXPECT_EQ(helped.recordNumbers.size(), kept.size());
+    EXPECT_EQ(TrimmedField(RecordBuffer.KeyName), TrimmedField(byKey.back().KeyName));
+    const PurgeLeft alone = PurgeOf(golfers, true);
+    EXPECT_TRUE(alone == helped) << alone.screen << helped.screen;
+}
+
+// An index that names a record past the file's end, as no screen leaves it, met in a later
+// chunk: the purge ends the run with one line, with or without its helper threads, and the
+// club and the log are as they were.
+TEST(DeleteMarked, ARecordPastTheEndInALaterChunkFailsAndLeavesTheClubAsItWas) {
+    for (const bool alone : {false, true}) {
+        SCOPED_TRACE(alone ? "alone" : "with helper threads");
+        Session s;
+        s.WriteGolfers(ChunkedClub());
+        WriteFile("DELETED.seq", EarlierLog);
+        const std::string club = s.FileBytes("Scores.Ran");
+        std::string failure;
+        s.Keys({Enter, Any});
+        PurgeWithoutHelperThreads = alone;
+        s.RunScreen("", [&] {
+            KeyIndex[9000].recordNumber = RecordCount + 5;
+            try {
+                DeleteMarked(RecordBuffer);
+            } catch (const ProgramFailure& thrown) {
+                failure = thrown.what();
+            }
+        });
+        PurgeWithoutHelperThreads = false;
+        EXPECT_EQ(failure, "Bad record number: Scores.Ran");
+        EXPECT_EQ(s.FileBytes("Scores.Ran"), club);
+        EXPECT_EQ(s.FileBytes("DELETED.seq"), EarlierLog);
+        for (const char* name : {"GolfFILT.DAT", "Scores.Bak", "Purge.Int"})
+            EXPECT_FALSE(s.Exists(name)) << name;
     }
 }
 

@@ -28,6 +28,8 @@
 #include "ui/screen_toolkit.h"
 #include "ui/wait_key.h"
 
+bool PurgeWithoutHelperThreads = false;
+
 namespace {
 
 // On a live terminal the progress rows are sent out this often while the club is read.
@@ -279,6 +281,9 @@ void FilterGolfers(GolferRecord& record, FilterFile& kept, DeletedLog& log,
     {
         FilterHelpers helpers{work, {}, {}};
         try {
+            if (PurgeWithoutHelperThreads)
+                throw std::system_error(
+                    std::make_error_code(std::errc::resource_unavailable_try_again));
             helpers.prover = std::thread(CountAndProve, std::ref(old));
             helpers.taker = std::thread(TakeChunks, std::ref(work));
         } catch (const std::system_error&) {

@@ -9,3 +9,7 @@
 #include "store/golfer_record.h"
 
 void DeleteMarked(GolferRecord& record);
+
+// Test seam, false in the program: the purge takes its steps on the program's thread alone, as
+// it does where no helper thread can be started.
+extern bool PurgeWithoutHelperThreads;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -21,6 +22,8 @@ int PurgeLinkError = 0;
 namespace {
 
 constexpr const char* CurrentDirectoryName = "current directory";
+
+constexpr std::size_t LogPieceBytes = std::size_t{1} << 20;
 
 void PassStep(PurgeStep step) {
     if (PurgeCrashAfterStep == step)
@@ -294,7 +297,13 @@ void WritePurgeIntent(const PurgePaths& paths, const FileProof& oldFile, const F
 
 void WriteDeletedLog(DeletedLog& log) {
     if (HasNewLines(log)) {
-        WriteAll(log.fd, log.pending.data(), log.pending.size(), DeletedLogName);
+        // In pieces of a megabyte: one write of tens of megabytes has the kernel look for large
+        // runs of free memory to cache it in, which a virtual machine may have to be handed
+        // first, and one such write was seen to take twenty times as long as the pieces.
+        for (std::size_t at = 0; at < log.pending.size(); at += LogPieceBytes) {
+            const std::size_t length = std::min(LogPieceBytes, log.pending.size() - at);
+            WriteAll(log.fd, log.pending.data() + at, length, DeletedLogName);
+        }
         log.pending.clear();
         SyncFile(log.fd, DeletedLogName);
     }

@@ -23,7 +23,7 @@
 //      and its directory flushed: the old and the new golfer file's length and checksum, and
 //      the log's length, the proof of its last line and its length and checksum after this
 //      purge's lines (store/file_replacement.h);
-//   4. the log lines are appended in one write, flushed, and the log closed;
+//   4. the log lines are appended (in pieces of a megabyte), flushed, and the log closed;
 //   5. "Scores.Bak" is made a second name of the old file; "GolfFILT.DAT" is renamed over
 //      "Scores.Ran" and the directory flushed: from here on the purge is done;
 //   6. "Scores.Bak" and the intent record are removed and the directory flushed.
@@ -79,7 +79,7 @@ struct DeletedLog {
     off_t lengthBefore = 0;  // the log's length when the purge opened it
     std::string joint;       // what ends a last line torn by some earlier program ("" or CR LF)
     SingleDigitsMemo singleDigits;
-    // The joint, then the lines not yet written: the bytes that go to the log in one write.
+    // The joint, then the lines not yet written: the bytes that go to the log at step 4.
     std::string pending;
 };
 
