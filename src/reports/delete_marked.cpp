@@ -225,8 +225,9 @@ void ProveOldFile(const AllRecords& club, FileProof& proof) {
     proof = ProofOf(oldBytes);
 }
 
-// The prover's work: the marked records counted first, which this thread waits for to make room
-// for the log lines at once, then the old file's proof, waited for only by the intent record.
+// The prover's work: the marked records counted first, so this thread can make room for all the
+// log lines at once as soon as they are known, then the old file's proof, waited for only by the
+// intent record.
 struct OldFileWork {
     const AllRecords* club = nullptr;
     long marked = 0;
@@ -294,8 +295,7 @@ void FilterGolfers(GolferRecord& record, FilterFile& kept, DeletedLog& log,
         } else if (alone) {
             CountAndProve(old);
         }
-        old.counted.acquire();
-        ReserveDeletedLines(log, old.marked);
+        bool roomMade = false;  // for the log lines, once the marked records are counted
         const std::uint8_t* lastKept = nullptr;
         const std::uint8_t* lastDropped = nullptr;
         long dropped = 0;
@@ -313,6 +313,10 @@ void FilterGolfers(GolferRecord& record, FilterFile& kept, DeletedLog& log,
                 std::rethrow_exception(chunk.failure);
             }
             PutFilterRecords(kept, chunk.keptRecords);
+            if (!roomMade && old.counted.try_acquire()) {
+                ReserveDeletedLines(log, old.marked);
+                roomMade = true;
+            }
             log.pending += chunk.logLines;
             dropped += chunk.dropped;
             lastKept = chunk.lastKept != nullptr ? chunk.lastKept : lastKept;
