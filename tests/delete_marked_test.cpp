@@ -645,12 +645,28 @@ const char* const UndoneLine = "An interrupted deletion of marked records was un
 const char* const NotDeletedLine =
     "A deletion of marked records did not finish; no golfer was deleted";
 
+// A purge that ends after a step as a crash would, the state a restart leaves, and the line it
+// says on row 20 of the welcome screen ("" for none).
+struct CrashCase {
+    PurgeStep step;
+    PurgeState afterRestart;
+    const char* message;
+};
+
+// Club() and a log of one earlier line, then a purge in a child process that ends after the step
+// as a crash would.
+void CrashPurgeOfClubAfter(Session& s, PurgeStep step) {
+    s.WriteGolfers(Club());
+    WriteFile("DELETED.seq", EarlierLog);
+    const ChildEnd crash = RunInChild(s, [&] {
+        PurgeCrashAfterStep = step;
+        QueuePurge(s);
+    });
+    ASSERT_EQ(crash.exitCode, PurgeCrashExitCode) << crash.failure;
+}
+
 TEST(PurgeCrash, AtEveryStepTheRestartFindsThePurgeDoneOrNotDoneAndSaysWhichItDid) {
-    struct Case {
-        PurgeStep step;
-        PurgeState afterRestart;
-        const char* message;  // on row 20 of the welcome screen, "" for none
-    };
+    using Case = CrashCase;
     const Case cases[] = {
         {FilterFileCreated, PurgeState::NotDone, NotDeletedLine},
         {FilterRecordsWritten, PurgeState::NotDone, NotDeletedLine},
@@ -664,13 +680,7 @@ TEST(PurgeCrash, AtEveryStepTheRestartFindsThePurgeDoneOrNotDoneAndSaysWhichItDi
     for (const Case& c : cases) {
         SCOPED_TRACE("crash after step " + std::to_string(c.step));
         Session s;
-        s.WriteGolfers(Club());
-        WriteFile("DELETED.seq", EarlierLog);
-        const ChildEnd crash = RunInChild(s, [&] {
-            PurgeCrashAfterStep = c.step;
-            QueuePurge(s);
-        });
-        ASSERT_EQ(crash.exitCode, PurgeCrashExitCode) << crash.failure;
+        ASSERT_NO_FATAL_FAILURE(CrashPurgeOfClubAfter(s, c.step));
 
         // A copy of the folder (new inode numbers) is put right as the folder itself is.
         {
@@ -851,11 +861,7 @@ TEST(PurgeCrash, TheEarlierVersionsWordMixIsTheOneItWrote) {
 
 // A purge an earlier version left cut short is settled by its own proofs, both ways.
 TEST(PurgeCrash, AnIntentRecordOfTheEarlierVersionIsStillSettled) {
-    struct Case {
-        PurgeStep step;
-        PurgeState afterRestart;
-        const char* message;
-    };
+    using Case = CrashCase;
     const Case cases[] = {
         {IntentWritten, PurgeState::NotDone, UndoneLine},
         {FilterFileRenamed, PurgeState::Done, CompletedLine},
@@ -863,13 +869,7 @@ TEST(PurgeCrash, AnIntentRecordOfTheEarlierVersionIsStillSettled) {
     for (const Case& c : cases) {
         SCOPED_TRACE("crash after step " + std::to_string(c.step));
         Session s;
-        s.WriteGolfers(Club());
-        WriteFile("DELETED.seq", EarlierLog);
-        const ChildEnd crash = RunInChild(s, [&] {
-            PurgeCrashAfterStep = c.step;
-            QueuePurge(s);
-        });
-        ASSERT_EQ(crash.exitCode, PurgeCrashExitCode) << crash.failure;
+        ASSERT_NO_FATAL_FAILURE(CrashPurgeOfClubAfter(s, c.step));
         RewriteIntentAsTheEarlierVersionWroteIt(s);
         s.Run();
         EXPECT_EQ(StateOfPurge(s), c.afterRestart);
@@ -996,11 +996,7 @@ TEST(PurgeCrash, ALinkedGolferFileIsPutRightBesideItsTarget) {
 // record proves to be the old club (or the new one, with the log holding the new lines) is put
 // back under the name, the purge undone (or completed), and the welcome screen says so.
 TEST(PurgeCrash, AMissingGolferFileIsPutBackOnlyFromAWorkingFileProvenWhole) {
-    struct Case {
-        PurgeStep step;
-        PurgeState afterRestart;
-        const char* message;
-    };
+    using Case = CrashCase;
     const Case cases[] = {
         {BackupLinked, PurgeState::NotDone,
          "Scores.Ran was put back from Scores.Bak; the deletion was undone"},
@@ -1010,13 +1006,7 @@ TEST(PurgeCrash, AMissingGolferFileIsPutBackOnlyFromAWorkingFileProvenWhole) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         Session s;
-        s.WriteGolfers(Club());
-        WriteFile("DELETED.seq", EarlierLog);
-        const ChildEnd crash = RunInChild(s, [&] {
-            PurgeCrashAfterStep = c.step;
-            QueuePurge(s);
-        });
-        ASSERT_EQ(crash.exitCode, PurgeCrashExitCode) << crash.failure;
+        ASSERT_NO_FATAL_FAILURE(CrashPurgeOfClubAfter(s, c.step));
         std::filesystem::remove("Scores.Ran");
         const RunResult restart = s.Run();
         EXPECT_EQ(restart.end, RunEnd::ScriptEnded) << restart.failure;
@@ -1026,13 +1016,7 @@ TEST(PurgeCrash, AMissingGolferFileIsPutBackOnlyFromAWorkingFileProvenWhole) {
     }
     // Both working files changed after the crash: nothing proves them, so nothing is taken.
     Session s;
-    s.WriteGolfers(Club());
-    WriteFile("DELETED.seq", EarlierLog);
-    const ChildEnd crash = RunInChild(s, [&] {
-        PurgeCrashAfterStep = BackupLinked;
-        QueuePurge(s);
-    });
-    ASSERT_EQ(crash.exitCode, PurgeCrashExitCode) << crash.failure;
+    ASSERT_NO_FATAL_FAILURE(CrashPurgeOfClubAfter(s, BackupLinked));
     std::filesystem::remove("Scores.Ran");
     const std::string filter = s.FileBytes("GolfFILT.DAT") + "more";
     WriteFile("GolfFILT.DAT", filter);
@@ -1071,13 +1055,7 @@ TEST(PurgeCrash, WhatNeitherSideProvesIsLeftAsItIsNamedAndBlocksANewPurge) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Session s;
-        s.WriteGolfers(Club());
-        WriteFile("DELETED.seq", EarlierLog);
-        const ChildEnd crash = RunInChild(s, [&] {
-            PurgeCrashAfterStep = c.step;
-            QueuePurge(s);
-        });
-        ASSERT_EQ(crash.exitCode, PurgeCrashExitCode) << crash.failure;
+        ASSERT_NO_FATAL_FAILURE(CrashPurgeOfClubAfter(s, c.step));
         WriteFile("Scores.Ran", c.club);
         WriteFile("DELETED.seq", c.log);
         const std::string intent = s.FileBytes("Purge.Int");
