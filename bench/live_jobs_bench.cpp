@@ -14,7 +14,7 @@
 //     floor had just freed, so that the purge alone paid for fresh ones.
 // The counters give the floor's median, the ratio of the medians and the program's own peak
 // resident memory (VmHWM, start-up index included); the label names the file system.
-// Apart: Esc typed while a 1,000,000-golfer list prints. esc_to_menu_ms is the time from the
+// Apart: Esc typed while a 2,000,000-golfer list prints. esc_to_menu_ms is the time from the
 // Esc's write to the first byte of the menu, over_esc_delay_ms that time less the key decoder's
 // Esc delay (the most of the runs); stopped counts the lists the Esc ended early, each after a
 // whole golfer line and the closing rule.
@@ -218,6 +218,13 @@ void BM_LiveClubListEsc(benchmark::State& state) {
         state.SkipWithError("the program did not reach its main menu");
         return;
     }
+    // The whole list once, untimed: a list the Esc ended is shorter.
+    fs::remove(PrinterFileName);
+    if (!OpenTheList(program) || !TypeAndWaitFor(program, "\r", MenuText)) {
+        state.SkipWithError("the whole list did not print");
+        return;
+    }
+    const std::uintmax_t wholeListBytes = fs::file_size(PrinterFileName);
     std::vector<double> escSeconds;
     int stopped = 0;
     for (auto _ : state) {
@@ -244,9 +251,9 @@ void BM_LiveClubListEsc(benchmark::State& state) {
             break;
         }
         const std::string printed = FileBytes(PrinterFileName);
-        // Ended early by the Esc: fewer than all the golfers' lines, then the closing rule.
-        const long lines = static_cast<long>(std::count(printed.begin(), printed.end(), '\n'));
-        if (lines < golfers && EndsWith(printed, "\r\n" + ClosingRule))
+        // Ended early by the Esc: shorter than the whole list, after a whole golfer line and the
+        // closing rule.
+        if (printed.size() < wholeListBytes && EndsWith(printed, "\r\n" + ClosingRule))
             ++stopped;
     }
     if (escSeconds.empty())
@@ -281,8 +288,10 @@ BENCHMARK(BM_LivePurge)
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+// Two million golfers: a million now print in about the Esc delay itself, and an Esc decided
+// after the list had ended would reach the main menu instead.
 BENCHMARK(BM_LiveClubListEsc)
-    ->Arg(1000000)
+    ->Arg(2000000)
     ->Iterations(10)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -3,6 +3,8 @@
 #include "platform/large_table.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <vector>
@@ -56,6 +58,34 @@ TEST(LargeTable, ElementsMadeWithAValueHoldIt) {
     for (const std::uint32_t element : table)
         sevens += element == 7U ? 1 : 0;
     EXPECT_EQ(sevens, table.size());
+}
+
+// Whether the page at the address is mapped in this process.
+bool Mapped(const void* address) {
+    const long page = sysconf(_SC_PAGESIZE);
+    void* start = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(address) &
+                                          ~static_cast<std::uintptr_t>(page - 1));
+    unsigned char resident = 0;
+    return mincore(start, static_cast<std::size_t>(page), &resident) == 0;
+}
+
+// A table of memory of its own is given back at the next wait for a key, not when it is let go,
+// and never more than one is held back: the next one asked for or let go gives it back first.
+TEST(LargeTable, ALetGoTableIsGivenBackLaterAndOnlyOneIsHeldBack) {
+    constexpr std::size_t bytes = std::size_t{8} << 20;
+    void* first = AllocateLargeTable(bytes);
+    FreeLargeTable(first, bytes);
+    EXPECT_TRUE(Mapped(first));
+    void* second = AllocateLargeTable(bytes);
+    EXPECT_FALSE(Mapped(first) && first != second);
+    FreeLargeTable(second, bytes);
+    EXPECT_TRUE(Mapped(second));
+    void* third = AllocateLargeTable(bytes);
+    FreeLargeTable(third, bytes);  // gives back the second, if it was not already
+    EXPECT_TRUE(Mapped(third));
+    ReleaseLetGoTable();
+    EXPECT_FALSE(Mapped(third));
+    ReleaseLetGoTable();  // nothing held back: nothing to do
 }
 
 }  // namespace

@@ -16,8 +16,15 @@
 
 // Memory of the given size for a table, or std::bad_alloc; small sizes come from the heap.
 void* AllocateLargeTable(std::size_t bytes);
-// Gives back what AllocateLargeTable gave, with the size it was asked for.
+// Gives back what AllocateLargeTable gave, with the size it was asked for. A table of memory of
+// its own is given back to the system at the program's next wait for a key, after the screen
+// has gone out, rather than at once: unmapping 80 MB takes some 10 ms, which an Esc that ends
+// the club list should not wait for before the menu shows. Only one such table is ever held
+// back: the next one let go, or asked for, gives back the one before first.
 void FreeLargeTable(void* table, std::size_t bytes) noexcept;
+// Gives back a table held back by FreeLargeTable, if any: at each wait for a key and at the
+// end of a run.
+void ReleaseLetGoTable() noexcept;
 
 template <typename T>
 struct LargeTableAllocator {

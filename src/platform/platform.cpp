@@ -4,6 +4,8 @@
 
 #include <ctime>
 
+#include "platform/large_table.h"
+
 PlatformState Platform;
 
 static void CheckStop() {
@@ -43,6 +45,9 @@ std::int64_t CoarseMonotonicMs() {
 bool KeyLookDue(KeyLookPace& pace) {
     if (Platform.scripted || Platform.stopRequested)
         return true;
+    if (pace.looked && --pace.stepsToClock > 0)
+        return false;
+    pace.stepsToClock = KeyLookStepsPerClockRead;
     const std::int64_t now = CoarseMonotonicMs();
     if (pace.looked && now - pace.lastLookMs < KeyLookEveryMs && !TerminalHoldsKeyBytes())
         return false;
@@ -58,12 +63,15 @@ void WaitForKeyOrNextSecond() {
 void WaitForKeyOrNextSecond(const ClockReading& shown) {
     CheckStop();
     if (Platform.scripted) {
+        ReleaseLetGoTable();
         // Nothing more will ever arrive: the scripted run is over.
         if (Platform.scriptKeys.empty())
             throw ScriptEnded();
         return;
     }
     TerminalPresent();
+    // The screen is out: what a finished job let go is given back while the secretary reads it.
+    ReleaseLetGoTable();
     TerminalWaitForInput(shown);
     CheckStop();
 }

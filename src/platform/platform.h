@@ -62,15 +62,19 @@ inline const std::string UnknownKey = std::string("\0\0", 2);
 struct KeyLookPace {
     bool looked = false;          // false until the first look, which is always due
     std::int64_t lastLookMs = 0;  // when the last look was made, on the coarse clock
+    int stepsToClock = 0;         // steps left before the clock is read again
 };
+// Even the coarse clock and the decoder's state cost more than a step of the club list, so they
+// are asked once in this many steps: a few microseconds of a job's work.
+inline constexpr int KeyLookStepsPerClockRead = 16;
 // The coarse clock moves in ticks of the kernel's timer (4 ms at 250 Hz, 10 ms at 100 Hz), so
 // looks come one tick apart on most kernels, 4 ms: a key typed is read within 8 ms, and an Esc
 // ends the job well within its Esc delay and 20 ms. A look costs a microsecond or two.
 inline constexpr int KeyLookEveryMs = 4;
 // True when the job should look now: before its first step, once the coarse clock has moved on
 // KeyLookEveryMs since the last look, while the terminal's key decoder holds bytes it decides
-// at the end of its Esc delay (so an Esc is taken as soon as the decoder has it), and once a
-// stop is asked for.
+// at the end of its Esc delay (so an Esc is taken as soon as the decoder has it), each of these
+// asked every KeyLookStepsPerClockRead steps, and once a stop is asked for.
 bool KeyLookDue(KeyLookPace& pace);
 
 // Sleeps until a key may be waiting or the second of `shown` (the reading the screen shows) has

@@ -9,6 +9,7 @@
 
 #include "platform/failure.h"
 #include "platform/file_io.h"
+#include "platform/large_table.h"
 #include "platform/platform.h"
 #include "print/print_destination.h"
 #include "reports/delete_marked.h"
@@ -116,6 +117,7 @@ void ResetProgramState() {
     ResetScreen();
     ForgetDailyCopy();
     ResetPrinter();
+    ReleaseLetGoTable();
 }
 
 RunResult RunFairlow() {
