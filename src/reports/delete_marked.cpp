@@ -186,14 +186,18 @@ FilterChunk& ChunkNumber(FilterWork& work, long k) {
     return chunk;
 }
 
-void TakeChunks(FilterWork& work) {
-    // Signals sent to the program are left to the thread that runs it; a fault of this thread's
-    // own still reaches the crash handler.
+// Signals sent to the program are left to the thread that runs it; a fault of a helper's own
+// still reaches the crash handler.
+void LeaveSignalsToTheProgramsThread() {
     sigset_t sent;
     sigfillset(&sent);
     for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
         sigdelset(&sent, fault);
     pthread_sigmask(SIG_BLOCK, &sent, nullptr);
+}
+
+void TakeChunks(FilterWork& work) {
+    LeaveSignalsToTheProgramsThread();
     for (long k = 0; k < work.chunkCount; ++k) {
         work.ring.free.acquire();
         if (work.ring.stop)
@@ -241,6 +245,11 @@ void CountAndProve(OldFileWork& work) {
     ProveOldFile(*work.club, *work.proof);
 }
 
+void CountAndProveOnAHelper(OldFileWork& work) {
+    LeaveSignalsToTheProgramsThread();
+    CountAndProve(work);
+}
+
 // The helper threads, stopped and waited for however this thread leaves the filtering: they
 // read the club's mapping, which goes with the filtering.
 struct FilterHelpers {
@@ -285,7 +294,7 @@ void FilterGolfers(GolferRecord& record, FilterFile& kept, DeletedLog& log,
             if (PurgeWithoutHelperThreads)
                 throw std::system_error(
                     std::make_error_code(std::errc::resource_unavailable_try_again));
-            helpers.prover = std::thread(CountAndProve, std::ref(old));
+            helpers.prover = std::thread(CountAndProveOnAHelper, std::ref(old));
             helpers.taker = std::thread(TakeChunks, std::ref(work));
         } catch (const std::system_error&) {
             alone = true;
