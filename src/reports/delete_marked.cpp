@@ -213,6 +213,8 @@ void TakeChunks(FilterWork& work) {
 // The marked records of the club, in the file's order: as many log lines as the purge is about
 // to make, unless the index names a record twice or not at all.
 long CountMarked(const AllRecords& club) {
+    if (club.count == 0)
+        return 0;  // no bytes held, not even an address
     long marked = 0;
     const std::uint8_t* const end =
         club.bytes + static_cast<std::size_t>(club.count) * RecordLength;
