@@ -1,10 +1,14 @@
 // Keys as a secretary types them, to the real program on a pseudo-terminal: each key its own
 // write, as a keyboard sends it, and what the program sends back read byte for byte. Also the
 // modes Fairlow sets on xterm (Alt sent as Esc) and gives back at the end and at a suspend.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -195,6 +199,66 @@ TEST_F(KeysLive, LinuxShiftTabIsOneKey) {
     TypeAndWait("\r", "Press any other key to make changes.");
     TypeAndWait("\x1b\t", "Enter the number of the field to change");
     EXPECT_EQ(program_.Finish(0.2), 128 + SIGTERM) << "still running";
+}
+
+// Everything the program writes to the named pipe under "PRINTER.PRN", taken a little at a time
+// as a slow printer takes it, up to the program's closing of the pipe (or 30 s).
+std::string TakeSlowly(int reader) {
+    std::string taken;
+    char piece[4096];
+    bool opened = false;  // the program has written: a read of nothing is now its close
+    for (int round = 0; round < 1500; ++round) {
+        pollfd ready{reader, POLLIN, 0};
+        poll(&ready, 1, 20);
+        const ssize_t got = read(reader, piece, sizeof piece);
+        if (got > 0) {
+            taken.append(piece, static_cast<std::size_t>(got));
+            opened = true;
+        } else if (got == 0 && opened) {
+            break;
+        }
+        usleep(20000);
+    }
+    return taken;
+}
+
+// Esc typed while the club list is printing, as a person presses it: the list ends after a whole
+// golfer line and its closing rule, and the menu comes back. The printer here is a named pipe
+// read slowly, so the list is still printing when the key decoder has waited out its Esc delay.
+TEST(KeysLiveList, EscEndsAListStillPrintingAfterAWholeLineAndTheMenuComesBack) {
+    constexpr int golfers = 10000;
+    Session club;
+    std::vector<GolferRecord> members;
+    for (int i = 0; i < golfers; ++i)
+        members.push_back(MakeGolfer("K" + std::to_string(10000 + i), "Last", "First"));
+    club.WriteGolfers(members);
+    ASSERT_EQ(mkfifo((club.Dir() / "PRINTER.PRN").c_str(), 0644), 0);
+    const int reader = open((club.Dir() / "PRINTER.PRN").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    PtyProgram program;
+    ASSERT_TRUE(StartAtMainMenu(program, club, "xterm-256color", "C.UTF-8"));
+    const auto typeAndWait = [&](const std::string& keys, const std::string& text) {
+        const std::size_t from = program.output.size();
+        program.Type(keys);
+        return program.ReadUntil(text, 10, from);
+    };
+    ASSERT_TRUE(typeAndWait("3", "golf group:"));
+    ASSERT_TRUE(typeAndWait("hilltop\r", "Date to be put on list."));
+    ASSERT_TRUE(typeAndWait("03/07/24\r", "03/07/24"));
+    ASSERT_TRUE(typeAndWait("\r", "quit printing"));
+    const std::size_t beforeEsc = program.output.size();
+    program.Type("\x1b");
+    const std::string printed = TakeSlowly(reader);
+    close(reader);
+    EXPECT_TRUE(program.ReadUntil("Exit Program.", 10, beforeEsc))
+        << program.output.substr(beforeEsc);
+    const long lines = static_cast<long>(std::count(printed.begin(), printed.end(), '\n'));
+    const std::string closingRule = "\r\n" + std::string(77, '=') + "\r\n";
+    EXPECT_LT(lines, golfers) << "the whole list was printed";
+    EXPECT_GT(lines, 12) << "not one golfer line";
+    ASSERT_GE(printed.size(), closingRule.size());
+    EXPECT_EQ(printed.substr(printed.size() - closingRule.size()), closingRule);
+    EXPECT_EQ(program.Finish(0.2), 128 + SIGTERM) << "the program ended";
 }
 
 }  // namespace
